@@ -1,0 +1,3 @@
+#include "programname.h"
+
+QString ProgramName;

@@ -1,0 +1,71 @@
+#pragma once
+// The layout of one table of the shared database, as the catalogue declares it: fields with
+// their types and display attributes, indexes, master link, settings group and handlers.
+// The engine creates a missing table from it; bound controls and exports read its display
+// attributes.
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+enum class FieldType {
+    String,     // text of at most size characters
+    SmallInt,   // 16-bit signed
+    Integer,    // 32-bit signed
+    Word,       // 16-bit unsigned
+    AutoInc,    // 32-bit, assigned by the database on insert
+    Float,      // 64-bit floating point
+    Currency,   // float shown as an amount
+    Boolean,
+    DateTime,   // date and time of day in one value
+    Date,       // date only
+    Time,       // time of day only
+    Memo,       // text of any length
+    Graphic,    // picture (BLOB)
+    Blob        // other binary data
+};
+
+struct FieldDef {
+    QString name;              // field name in the database
+    FieldType type = FieldType::String;
+    int size = 0;              // characters for String, otherwise 0
+    QString component;         // persistent field object; empty = table component + name
+    QString displayLabel;      // empty = the field name
+    int displayWidth = 0;      // characters; 0 = the type's default
+    bool visible = true;       // false = "hidden"
+    QString displayFormat;
+    QString editMask;
+    QString boolText;          // "Ja;Nei": texts for true;false, empty = "True;False"
+    bool required = false;
+    QString defaultExpression; // as the catalogue writes it, e.g. "0" or "'Nei'"
+    bool calculated = false;   // filled by OnCalcFields, never stored
+};
+
+struct IndexDef {
+    QString name;              // index name; for an index given by fields, the fields joined by ';'
+    QStringList fields;
+    bool unique = false;
+    bool descending = false;
+    bool caseInsensitive = false;
+};
+
+struct TableDef {
+    QString component;         // "ReklamasjonTable"
+    QString tableName;         // "reklamasjon"
+    QString dataSource;        // "ReklamasjonSource"
+    QString group;             // settings group that opens it: "Salg", "Firma", ...
+    QString aliasGroup;        // group whose _Mappe key gives the alias when not the own group
+    QString fixedAlias;        // alias fixed at design time ("Verkstua"), empty if none
+    QString indexName;         // index chosen at design time, empty if none
+    QStringList indexFieldNames; // index chosen by fields, empty if none
+    QString masterSource;      // data source of the master table, empty if none
+    QStringList masterFields;  // link fields (same name on master and detail)
+    QString filter;            // design-time filter text
+    bool filtered = false;     // whether that filter is switched on
+    int requestTimeout = 0;    // ms; 0 = the engine's default
+    QStringList handlers;      // event handler names bound to the component
+    QList<FieldDef> fields;
+    QList<IndexDef> indexes;
+
+    const FieldDef *field(const QString &name) const; // by name, without regard to case
+    int fieldIndex(const QString &name) const;        // -1 when missing
+};

@@ -38,6 +38,9 @@ struct FieldDef {
     bool required = false;
     QString defaultExpression; // as the catalogue writes it, e.g. "0" or "'Nei'"
     bool calculated = false;   // filled by OnCalcFields, never stored
+    bool leftAligned = false;  // numbers normally sit to the right; a few columns are marked left
+    QString editFormat;        // format while editing, when it differs from displayFormat
+    QString changeHandler;     // data-module handler run when the value changes, empty if none
 };
 
 struct IndexDef {
@@ -46,6 +49,13 @@ struct IndexDef {
     bool unique = false;
     bool descending = false;
     bool caseInsensitive = false;
+};
+
+// One event binding of a table component: the event ("AfterOpen", "OnNewRecord", ...) and the
+// data-module handler it runs ("ReklamasjonTableAfterOpen"); shared handlers keep their own name.
+struct HandlerDef {
+    QString event;
+    QString handler;
 };
 
 struct TableDef {
@@ -63,6 +73,7 @@ struct TableDef {
     bool filtered = false;     // whether that filter is switched on
     int requestTimeout = 0;    // ms; 0 = the engine's default
     QStringList handlers;      // event handler names bound to the component
+    QList<HandlerDef> events;  // the same bindings with their events
     QList<FieldDef> fields;
     QList<IndexDef> indexes;
 

@@ -1,11 +1,112 @@
+// Start-up and end of the program. Each step relies on the steps before it.
+#include "programinfo.h"
+#include "settings.h"
+#include "terminationsignals.h"
+#include "treklamasjonform.h"
+
 #include <QApplication>
-#include <QMainWindow>
+#include <QIcon>
+#include <QStringList>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+QStringList rawArguments(int argc, char **argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
+// --help and --version are answered before anything else, so that they need no display
+// and leave the settings, the folders and the log alone. True when one was answered.
+bool answerInformationRequest(const QStringList &arguments)
+{
+    QString text;
+    switch (FindInformationRequest(arguments)) {
+    case InformationRequest::None:
+        return false;
+    case InformationRequest::Help:
+        text = UsageText();
+        break;
+    case InformationRequest::Version:
+        text = VersionText();
+        break;
+    }
+    std::fputs(text.toLocal8Bit().constData(), stdout);
+    std::fflush(stdout);
+    return true;
+}
+
+// Step 1: the settings store and the log come up before any window. The application object
+// exists already, because the log's error boxes need it, but nothing is initialised yet.
+void startSettingsAndLog()
+{
+    SettingsStartup(QCoreApplication::arguments());
+}
+
+// Step 2: the application's title, the name the task bar shows.
+void initApplication(QApplication &app)
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Reklamasjon"));
+    QCoreApplication::setApplicationVersion(ProgramVersion());
+    QGuiApplication::setDesktopFileName(QStringLiteral("reklamasjon"));
+    QGuiApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("reklamasjon")));
+    // The program ends when its main window closes, not when its last window does: a work
+    // window left open must not keep it running, and a dialog closed during start-up must
+    // not end it.
+    app.setQuitOnLastWindowClosed(false);
+}
+
+// Step 3: the main window. Only its creation runs; it is shown by the message loop.
+std::unique_ptr<TReklamasjonform> createMainWindow()
+{
+    auto form = std::make_unique<TReklamasjonform>();
+    Reklamasjonform = form.get();
+    QObject::connect(form.get(), &TReklamasjonform::Closed, form.get(), [] {
+        QCoreApplication::exit(0);
+    });
+    return form;
+}
+
+// Step 4, the data module with the login and the server connection, and step 5, the
+// program's other windows, are created between the main window and the message loop.
+
+// Steps 6 and 7: the message loop shows the main window and runs until it closes.
+int runMessageLoop(QApplication &app, TReklamasjonform &form)
+{
+    form.show();
+    // A termination signal closes the main window like its close box. Signals that came
+    // during start-up were kept and are handled at the loop's first turn.
+    TerminationSignals terminationSignals;
+    QObject::connect(&terminationSignals, &TerminationSignals::Received, &form, [&form] {
+        if (form.isVisible())
+            form.close();
+    });
+    return app.exec();
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
+    if (answerInformationRequest(rawArguments(argc, argv)))
+        return 0;
+    TerminationSignals::Catch();
+
     QApplication app(argc, argv);
-    QMainWindow w;
-    w.setWindowTitle("Reklamasjon og Avvik");
-    w.show();
-    return app.exec();
+    startSettingsAndLog();
+    initApplication(app);
+    auto mainForm = createMainWindow();
+
+    const int exitCode = runMessageLoop(app, *mainForm);
+
+    // End: the windows go first, then the settings are written with the log's summary.
+    Reklamasjonform = nullptr;
+    mainForm.reset();
+    SettingsShutdown();
+    return exitCode;
 }

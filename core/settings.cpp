@@ -1,71 +1,623 @@
 #include "settings.h"
 
-#include <QMap>
+#include "cp1252.h"
+#include "fileutils.h"
+#include "inifile.h"
+#include "log.h"
+#include "systemqueries.h"
 
-// First cut: an in-memory store so that callers can be built; files come next.
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHash>
+#include <QLocale>
+#include <QScreen>
+#include <QWidget>
+
+#include <cerrno>
+#include <sys/stat.h>
+
 namespace {
-QMap<QString, QMap<QString, QString>> g_store;
-QString g_section = QStringLiteral("STANDARD");
-QString g_user;
-bool g_log = false;
-bool g_verbose = false;
-QString &value(const QString &key) { return g_store[g_section.toUpper()][key.toUpper()]; }
+
+const QString kStandard = QStringLiteral("STANDARD");
+const QString kFolders = QStringLiteral("FOLDERS");
+constexpr int kValueLimit = 255;
+constexpr int kNameLimit = 63;
+
+// Frame of a scrambled password; any fixed pair that is not blank does, since blanks at the
+// ends of a value are not kept by the INI format.
+constexpr char kScrambleLead = '{';
+constexpr char kScrambleTrail = '}';
+
+struct State
+{
+    QString settingsPath = QStringLiteral("VARNHOLT.INI");
+    QString etcFolder;
+    QString section = kStandard;
+    QString userName;
+    QString commandLineUser;
+    QString commandLineAddress;
+    bool logSwitch = false;
+    bool verbose = false;
+    bool install = false;
+    QString lastError;
+    IniFile store;
+    // Stores whose flush failed when the store switched files; they are used again instead
+    // of the file on disk, so that changes are not lost, and retried at every switch.
+    QHash<QString, IniFile> parked;
+};
+
+State &st()
+{
+    static State s;
+    return s;
+}
+
+QString withSeparator(const QString &path)
+{
+    if (path.isEmpty() || path.endsWith(QLatin1Char('/')))
+        return path;
+    return path + QLatin1Char('/');
+}
+
+// Folder names are spelt with backslashes ("data\ff2"); on disk they use our separator.
+QString folderOnDisk(const QString &name)
+{
+    QString n = name;
+    n.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return n;
+}
+
+QString fileKey(const QString &path)
+{
+    return QFileInfo(path).absoluteFilePath();
+}
+
+// Flushes the store as one of the store's own steps (a switch of file, a folder lookup).
+// A read-only file is left alone quietly: shutdown warns about it once. Other failures go to
+// the log, since no caller is there to report them.
+bool flushQuietly()
+{
+    State &s = st();
+    if (s.store.path().isEmpty())
+        return true;
+    if (IniFile::isReadOnlyFile(s.store.path()))
+        return !s.store.isModified();
+    if (FlushSettings())
+        return true;
+    WriteLog(QStringLiteral("FEIL: Kan ikke lagre innstillingene: %1").arg(s.lastError));
+    return false;
+}
+
+// Makes `path` the backing file, after flushing the one that is left.
+bool switchTo(const QString &path)
+{
+    State &s = st();
+    const bool flushed = flushQuietly();
+    if (!s.store.path().isEmpty() && s.store.isModified())
+        s.parked.insert(fileKey(s.store.path()), s.store);
+    else if (!s.store.path().isEmpty())
+        s.parked.remove(fileKey(s.store.path()));
+
+    const QString key = fileKey(path);
+    if (s.parked.contains(key)) {
+        s.store = s.parked.take(key);
+        return flushed;
+    }
+    QString why;
+    if (!s.store.load(path, &why)) {
+        // An unreadable file reads as defaults; writing it back would destroy it, and the
+        // read-only check cannot tell, so it is only reported.
+        s.lastError = why;
+        WriteLog(QStringLiteral("FEIL: Kan ikke lese innstillingene i %1: %2")
+                     .arg(QDir::toNativeSeparators(path), why));
+    }
+    return flushed;
+}
+
+QString programFolder()
+{
+    return withSeparator(QFileInfo(ProgramFilePath()).absolutePath());
+}
+
+
 } // namespace
 
-QString ReadSetting(const QString &key) { return value(key).left(255); }
-int ReadSettingInt(const QString &key) { return ReadSetting(key).toInt(); }
-bool ReadSettingBool(const QString &key) { return ReadSettingInt(key) != 0; }
-double ReadSettingFloat(const QString &key) { return ReadSetting(key).toDouble(); }
-void WriteSetting(const QString &key, const QString &v) { value(key) = v.left(255); }
-void WriteSettingBool(const QString &key, bool v) { WriteSetting(key, v ? "1" : "0"); }
-void WriteSettingInt(const QString &key, int v) { WriteSetting(key, QString::number(v)); }
-void WriteSettingFloat(const QString &key, double v) { WriteSetting(key, QString::number(v)); }
+// --- Typed reads and writes --------------------------------------------------------------
+
+QString ReadSetting(const QString &key)
+{
+    return st().store.value(st().section, key).left(kValueLimit);
+}
+
+int ReadSettingInt(const QString &key)
+{
+    bool ok = false;
+    const int v = ReadSetting(key).trimmed().toInt(&ok);
+    return ok ? v : 0;
+}
+
+bool ReadSettingBool(const QString &key)
+{
+    return ReadSettingInt(key) != 0;
+}
+
+double ReadSettingFloat(const QString &key)
+{
+    const QString text = ReadSetting(key).trimmed();
+    bool ok = false;
+    double v = QLocale().toDouble(text, &ok);
+    if (!ok)
+        v = QLocale::c().toDouble(text, &ok);
+    return ok ? v : 0.0;
+}
+
+void WriteSetting(const QString &key, const QString &value)
+{
+    st().store.setValue(st().section, key, value.left(kValueLimit));
+}
+
+void WriteSettingBool(const QString &key, bool value)
+{
+    WriteSetting(key, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void WriteSettingInt(const QString &key, int value)
+{
+    WriteSetting(key, QString::number(value));
+}
+
+void WriteSettingFloat(const QString &key, double value)
+{
+    QLocale l;
+    l.setNumberOptions(QLocale::OmitGroupSeparator);
+    WriteSetting(key, l.toString(value, 'g', QLocale::FloatingPointShortest));
+}
+
 bool ReadSettingJaNei(const QString &key, bool otherwise)
 {
     const QString v = ReadSetting(key);
-    return v == "Ja" ? true : v == "Nei" ? false : otherwise;
+    if (v == QLatin1String("Ja"))
+        return true;
+    if (v == QLatin1String("Nei"))
+        return false;
+    return otherwise;
 }
-void WriteSettingJaNei(const QString &key, bool v) { WriteSetting(key, v ? "Ja" : "Nei"); }
-bool SettingExists(const QString &key) { return g_store[g_section.toUpper()].contains(key.toUpper()); }
-void SelectSettingsSection(const QString &s) { g_section = s.left(63); }
-void ResetSettingsSection() { g_section = QStringLiteral("STANDARD"); }
-QString CurrentSettingsSection() { return g_section; }
-bool FlushSettings() { return true; }
-bool OpenUserSettings() { return true; }
-bool OpenMainSettings() { return true; }
-bool OpenSettingsFile(const QString &) { return true; }
-QString SettingsErrorText() { return {}; }
-QString SettingsFilePath() { return QStringLiteral("VARNHOLT.INI"); }
-QString BackingFilePath() { return SettingsFilePath(); }
-QString EtcFolder() { return {}; }
-QString UserSettingsFilePath() { return {}; }
-bool SettingsFileReadOnly() { return false; }
-QString BaseFolder() { return {}; }
-QString varnholtpath(const QString &) { return {}; }
-void SetFolderPath(const QString &, const QString &) {}
-void CreateFolderTree() {}
-const QStringList &FolderTreeNames() { static const QStringList n; return n; }
-bool mkdirsafe(const QString &) { return false; }
-QString StandardTextsFile() { return {}; }
-QString ProgramFilePath() { return {}; }
-QString CurrentUserName() { return g_user.isEmpty() ? QStringLiteral("BRUKER") : g_user.toUpper(); }
-void SetCurrentUserName(const QString &name) { g_user = name.left(63); WriteSetting("Brukernavn", g_user); }
-void SaveWindowPlacement(QWidget *, const QString &, const QString &) {}
-QString RestoreWindowPlacement(QWidget *, const QString &) { return {}; }
-QString ReadNetAlias() { const QString a = ReadSetting("Net_Alias"); return a.isEmpty() ? "Verkstua" : a; }
-int ReadLastAccountIn() { return ReadSetting("Konto_Sistekontoinn").left(12).toInt(); }
-void WriteLastAccountIn(int a) { if (a) WriteSettingInt("Konto_Sistekontoinn", a); }
-void WriteLastAccountOut(int a) { if (a) WriteSettingInt("Konto_Sistekontout", a); }
-QString ScramblePassword(const QString &p) { return p; }
-QString UnscramblePassword(const QString &s) { return s; }
-bool LogSwitch() { return g_log; }
-void SetLogSwitch(bool on) { g_log = on; }
-bool VerboseSwitch() { return g_verbose; }
-void SetVerboseSwitch(bool on) { g_verbose = on; }
-QString CommandLineUser() { return {}; }
-QString CommandLineAddress() { return {}; }
-bool InstallSwitch() { return false; }
-void SettingsStartup(const QStringList &) {}
-void SettingsStartup(int, char **) {}
-void SettingsShutdown() {}
-void ResetSettingsStore() { g_store.clear(); ResetSettingsSection(); g_user.clear(); }
+
+void WriteSettingJaNei(const QString &key, bool value)
+{
+    WriteSetting(key, value ? QStringLiteral("Ja") : QStringLiteral("Nei"));
+}
+
+bool SettingExists(const QString &key)
+{
+    return st().store.contains(st().section, key);
+}
+
+// --- Current section ---------------------------------------------------------------------
+
+void SelectSettingsSection(const QString &section)
+{
+    st().section = section.left(kNameLimit);
+}
+
+void ResetSettingsSection()
+{
+    st().section = kStandard;
+}
+
+QString CurrentSettingsSection()
+{
+    return st().section;
+}
+
+// --- Backing file ------------------------------------------------------------------------
+
+bool FlushSettings()
+{
+    State &s = st();
+    if (s.store.path().isEmpty()) {
+        s.lastError = QStringLiteral("Innstillingene er ikke åpnet");
+        return false;
+    }
+    // Nothing to write unless something changed or the file is still to be created.
+    if (!s.store.isModified() && QFileInfo::exists(s.store.path()))
+        return true;
+    QString why;
+    if (!s.store.save(&why)) {
+        s.lastError = why;
+        return false;
+    }
+    return true;
+}
+
+bool OpenUserSettings()
+{
+    return switchTo(UserSettingsFilePath());
+}
+
+bool OpenMainSettings()
+{
+    return switchTo(st().settingsPath);
+}
+
+bool OpenSettingsFile(const QString &path)
+{
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    const bool flushed = switchTo(absolute);
+    st().settingsPath = absolute;
+    return flushed;
+}
+
+QString SettingsErrorText()
+{
+    return st().lastError;
+}
+
+QString SettingsFilePath()
+{
+    return st().settingsPath;
+}
+
+QString BackingFilePath()
+{
+    return st().store.path();
+}
+
+QString EtcFolder()
+{
+    return st().etcFolder;
+}
+
+QString UserSettingsFilePath()
+{
+    return st().etcFolder + CurrentUserName() + QStringLiteral(".INI");
+}
+
+bool SettingsFileReadOnly()
+{
+    return IniFile::isReadOnlyFile(st().settingsPath);
+}
+
+// --- Folders -----------------------------------------------------------------------------
+
+QString BaseFolder()
+{
+    QString root = qEnvironmentVariable("APPDATA");
+    if (root.isEmpty())
+        root = qEnvironmentVariable("XDG_DATA_HOME");
+    if (root.isEmpty())
+        root = QDir::homePath() + QStringLiteral("/.local/share");
+    return withSeparator(QDir::cleanPath(QDir(root).absolutePath())) + QStringLiteral("Varnholt/");
+}
+
+const QStringList &FolderTreeNames()
+{
+    static const QStringList names = {
+        QStringLiteral("archive"),     QStringLiteral("backup"),      QStringLiteral("data"),
+        QStringLiteral("data\\myrvang"), QStringLiteral("data\\pcalc"), QStringLiteral("data\\ff2"),
+        QStringLiteral("data\\docs"),  QStringLiteral("data\\tfm"),   QStringLiteral("etc"),
+        QStringLiteral("export"),      QStringLiteral("export\\xml"), QStringLiteral("export\\pdf"),
+        QStringLiteral("export\\csv"), QStringLiteral("export\\html"), QStringLiteral("export\\html\\varer"),
+        QStringLiteral("import"),      QStringLiteral("images"),      QStringLiteral("spool"),
+        QStringLiteral("tmp"),         QStringLiteral("xml"),         QStringLiteral("log"),
+        QStringLiteral("maler"),       QStringLiteral("maler\\docs"), QStringLiteral("maler\\ff2"),
+    };
+    return names;
+}
+
+void SetFolderPath(const QString &name, const QString &path)
+{
+    const QString saved = st().section;
+    st().section = kFolders;
+    WriteSetting(name + QStringLiteral("_folder"), withSeparator(path));
+    st().section = saved;
+}
+
+QString varnholtpath(const QString &name)
+{
+    const QString base = BaseFolder();
+    if (name.isEmpty())
+        return base;
+
+    State &s = st();
+    const QString saved = s.section;
+    s.section = kFolders;
+    QString path = ReadSetting(name + QStringLiteral("_folder"));
+    s.section = saved;
+    if (path.isEmpty())
+        path = base + folderOnDisk(name) + QLatin1Char('/');
+
+    // Only folders of our own tree are made here; a folder recorded elsewhere (a server
+    // share, say) may simply be away for the moment.
+    if (!QFileInfo(path).isDir() && name != QLatin1String("bin") && path.contains(base)) {
+        WriteLog(QStringLiteral("hs_reg.varnholtpath(%1): Lager mappen %2").arg(name, path));
+        if (!QDir().mkpath(path))
+            WriteLog(QStringLiteral("FEIL: hs_reg.varnholtpath(%1): kan ikke opprette mappen %2").arg(name, path));
+    }
+    path = withSeparator(path);
+    SetFolderPath(name, path);
+    flushQuietly();
+    return path;
+}
+
+bool mkdirsafe(const QString &path)
+{
+    if (::mkdir(QFile::encodeName(path).constData(), 0777) == 0) {
+        WriteLog(QStringLiteral("Oppretter mappen %1").arg(path));
+        return true;
+    }
+    WriteLog(QStringLiteral("FEIL: [mkdirsafe:%1] kan ikke opprette mappen %2").arg(errno).arg(path));
+    return false;
+}
+
+void CreateFolderTree()
+{
+    const QString base = BaseFolder();
+    SetFolderPath(QStringLiteral("bin"), programFolder());
+    SetFolderPath(QStringLiteral("doc"), withSeparator(QDir::cleanPath(programFolder() + QStringLiteral("../doc"))));
+    if (!QFileInfo(base).isDir())
+        QDir().mkpath(base);
+    for (const QString &name : FolderTreeNames()) {
+        const QString path = base + folderOnDisk(name);
+        mkdirsafe(path);
+        SetFolderPath(name, path + QLatin1Char('/'));
+    }
+}
+
+QString ProgramFilePath()
+{
+    if (QCoreApplication::instance())
+        return QCoreApplication::applicationFilePath();
+    const QFileInfo self(QStringLiteral("/proc/self/exe"));
+    return self.canonicalFilePath();
+}
+
+QString StandardTextsFile()
+{
+    return st().etcFolder + ChangeExtension(QFileInfo(ProgramFilePath()).fileName(), QStringLiteral("TXT"));
+}
+
+// --- Current user --------------------------------------------------------------------------
+
+QString CurrentUserName()
+{
+    State &s = st();
+    if (s.userName.isEmpty()) {
+        s.userName = !s.commandLineUser.isEmpty() ? s.commandLineUser : QueryLogonUserName().left(kNameLimit);
+        if (s.userName.isEmpty())
+            s.userName = QStringLiteral("BRUKER");
+    }
+    return s.userName.toUpper();
+}
+
+void SetCurrentUserName(const QString &name)
+{
+    const QString n = name.left(kNameLimit);
+    WriteSetting(QStringLiteral("Brukernavn"), n);
+    st().userName = n;
+}
+
+// --- Window placement ----------------------------------------------------------------------
+
+void SaveWindowPlacement(QWidget *window, const QString &windowName, const QString &extra)
+{
+    if (!window)
+        return;
+    OpenUserSettings();
+    const QString saved = st().section;
+    SelectSettingsSection(QStringLiteral("VINDU-") + windowName);
+    WriteSettingInt(QStringLiteral("Left"), window->x());
+    WriteSettingInt(QStringLiteral("Top"), window->y());
+    WriteSettingInt(QStringLiteral("Height"), window->height());
+    WriteSettingInt(QStringLiteral("Width"), window->width());
+    WriteSetting(QStringLiteral("Diverse"), extra);
+    st().section = saved;
+    OpenMainSettings();
+}
+
+QString RestoreWindowPlacement(QWidget *window, const QString &windowName)
+{
+    if (!window)
+        return {};
+    OpenUserSettings();
+    const QString saved = st().section;
+    SelectSettingsSection(QStringLiteral("VINDU-") + windowName);
+    int left = ReadSettingInt(QStringLiteral("Left"));
+    int top = ReadSettingInt(QStringLiteral("Top"));
+    const int height = ReadSettingInt(QStringLiteral("Height"));
+    const int width = ReadSettingInt(QStringLiteral("Width"));
+    const QString extra = ReadSetting(QStringLiteral("Diverse"));
+    st().section = saved;
+    OpenMainSettings();
+
+    // The size first, so that a window pulled back from beyond the screen's edge ends with
+    // its own right (or bottom) edge on the screen's edge.
+    window->resize(width > 0 ? width : window->width(), height > 0 ? height : window->height());
+    QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (screen) {
+        const QSize area = screen->geometry().size();
+        if (left > area.width())
+            left = area.width() - window->width();
+        if (top > area.height())
+            top = area.height() - window->height();
+    }
+    window->move(left, top);
+    return extra;
+}
+
+// --- Keys the foundation reads itself --------------------------------------------------------
+
+QString ReadNetAlias()
+{
+    const QString alias = ReadSetting(QStringLiteral("Net_Alias"));
+    return alias.isEmpty() ? QStringLiteral("Verkstua") : alias;
+}
+
+int ReadLastAccountIn()
+{
+    QString text = ReadSetting(QStringLiteral("Konto_Sistekontoinn")).left(12).trimmed();
+    if (text.isEmpty())
+        text = QStringLiteral("0");
+    bool ok = false;
+    const int v = text.toInt(&ok);
+    return ok ? v : 0;
+}
+
+void WriteLastAccountIn(int account)
+{
+    if (account != 0)
+        WriteSettingInt(QStringLiteral("Konto_Sistekontoinn"), account);
+}
+
+void WriteLastAccountOut(int account)
+{
+    if (account != 0)
+        WriteSettingInt(QStringLiteral("Konto_Sistekontout"), account);
+}
+
+// --- Stored passwords ------------------------------------------------------------------------
+
+QString ScramblePassword(const QString &plain)
+{
+    const QByteArray in = toCp1252(plain);
+    QByteArray out;
+    out.reserve(in.size() + 2);
+    out.append(kScrambleLead);
+    for (qsizetype i = 0; i < in.size(); ++i)
+        out.append(static_cast<char>((static_cast<unsigned char>(in.at(i)) + i + 1) % 256));
+    out.append(kScrambleTrail);
+    return fromCp1252(out);
+}
+
+QString UnscramblePassword(const QString &stored)
+{
+    const QByteArray in = toCp1252(stored);
+    if (in.size() < 2)
+        return {};
+    QByteArray out;
+    out.reserve(in.size() - 2);
+    for (qsizetype i = 1; i + 1 < in.size(); ++i)
+        out.append(static_cast<char>((static_cast<unsigned char>(in.at(i)) + 256 - (i % 256)) % 256));
+    return fromCp1252(out);
+}
+
+// --- Switches --------------------------------------------------------------------------------
+
+bool LogSwitch() { return st().logSwitch; }
+void SetLogSwitch(bool on) { st().logSwitch = on; }
+bool VerboseSwitch() { return st().verbose; }
+void SetVerboseSwitch(bool on) { st().verbose = on; }
+QString CommandLineUser() { return st().commandLineUser; }
+QString CommandLineAddress() { return st().commandLineAddress; }
+bool InstallSwitch() { return st().install; }
+
+// --- Start-up and shutdown -------------------------------------------------------------------
+
+void SettingsStartup(int argc, char **argv)
+{
+    QStringList args;
+    for (int i = 0; i < argc; ++i)
+        args.append(QString::fromLocal8Bit(argv[i]));
+    SettingsStartup(args);
+}
+
+void SettingsStartup(const QStringList &arguments)
+{
+    State &s = st();
+
+    // 1. Switches; a value is the next argument, which is still looked at as a switch itself.
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString &a = arguments.at(i);
+        const QString next = i + 1 < arguments.size() ? arguments.at(i + 1) : QString();
+        if (a == QLatin1String("--debug")) {
+            s.verbose = true;
+        } else if (a == QLatin1String("-install")) {
+            s.verbose = true;
+            s.install = true;
+        } else if (a == QLatin1String("-ip")) {
+            s.commandLineAddress = next.left(15);
+        } else if (a == QLatin1String("--user")) {
+            s.commandLineUser = next.left(kNameLimit);
+        }
+    }
+
+    // 2.-3. The settings file: the working folder's VARNHOLT.INI, else the base folder's etc.
+    const QString base = BaseFolder();
+    const QString fileName = QStringLiteral("VARNHOLT.INI");
+    QString etc;
+    if (QFileInfo(QDir::current().filePath(fileName)).isFile())
+        etc = withSeparator(QDir::current().absolutePath());
+    else
+        etc = base + QStringLiteral("etc/");
+    if (!QFileInfo(etc).isDir()) {
+        etc = base + QStringLiteral("etc/");
+        QDir().mkpath(etc);
+    }
+    s.settingsPath = QFileInfo(etc + fileName).absoluteFilePath();
+    s.etcFolder = withSeparator(QFileInfo(s.settingsPath).absolutePath());
+
+    // 4.-5.
+    switchTo(s.settingsPath);
+    SetFolderPath(QStringLiteral("etc"), s.etcFolder);
+
+    // 6.
+    if (!QFileInfo(base + QStringLiteral("data")).isDir() || s.install)
+        CreateFolderTree();
+
+    // 7.-9.
+    s.logSwitch = ReadSettingBool(QStringLiteral("LogToFile"));
+    LogFileName();
+    if (ReadSettingBool(QStringLiteral("ClearLogFileOnStartup")))
+        ClearLog();
+
+    // 10. Temporary files: housekeeping of the system queries.
+    if (ReadSettingBool(QStringLiteral("DeleteTemporaryFiles")))
+        CleanTemporaryFiles(ReadSettingBool(QStringLiteral("DeleteSystemTemporaryFiles")));
+
+    // 11.-12.
+    if (!s.verbose)
+        s.verbose = ReadSettingBool(QStringLiteral("VerboseLogging")) && s.logSwitch;
+    if (s.logSwitch) {
+        WriteLog(QStringLiteral("START: ") + ProgramFilePath());
+        WriteLog(QStringLiteral("INIFIL: ") + s.settingsPath);
+        WriteLog(QStringLiteral("BRUKER: ") + CurrentUserName());
+        if (s.verbose)
+            LogLogin();
+    }
+}
+
+void SettingsShutdown()
+{
+    State &s = st();
+    const bool readOnly = SettingsFileReadOnly();
+
+    bool ok = true;
+    if (!readOnly && !s.store.path().isEmpty())
+        ok = FlushSettings();
+    // Stores left unsaved by an earlier failed switch get their last chance.
+    for (auto it = s.parked.begin(); it != s.parked.end(); ++it) {
+        if (!IniFile::isReadOnlyFile(it.key()) && !it.value().save(&s.lastError))
+            ok = false;
+    }
+    s.parked.clear();
+    s.store.clear();
+    s.store.setPath(QString());
+    if (!ok)
+        WriteLog(QStringLiteral("INI-CRASH i HS_REG"));
+
+    if (s.verbose) {
+        if (readOnly)
+            WriteLog(QStringLiteral("ADVARSEL: %1 er skrivebeskyttet og vil ikke bli lagret.").arg(s.settingsPath));
+        else
+            WriteLog(QStringLiteral("Oppdaterer ") + s.settingsPath);
+        WriteLog(LogClosingSummary());
+    }
+}
+
+void ResetSettingsStore()
+{
+    st() = State();
+    ResetLogState();
+}

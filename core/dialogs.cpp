@@ -98,10 +98,6 @@ bool ShowMessageWindow(const QString &heading, const QString &line2, const QStri
     f->setWindowWidth(l.windowWidth);
     f->JaKnapp->setDefault(l.jaNeiVisible);
     f->OkKnapp->setDefault(l.okVisible);
-    if (l.letStrVisible) {
-        f->LetStr->setFocus(Qt::OtherFocusReason);
-        f->LetStr->selectAll();
-    }
 
     const bool result = f->exec() == QDialog::Accepted;
     if (mode == MsgInput)
@@ -147,8 +143,6 @@ bool SearchDialog(bool continueSearch)
         f->FraStart->setChecked(false);
         return true;
     }
-    f->LetStr->setFocus(Qt::OtherFocusReason);
-    f->LetStr->selectAll();
     const bool result = f->exec() == QDialog::Accepted;
     f->hide();
     return result;

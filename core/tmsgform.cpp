@@ -117,6 +117,17 @@ void TMsgForm::LetStrChange(const QString &text)
     LetStr->setCursorPosition(qMin(pos, int(upper.size())));
 }
 
+void TMsgForm::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // The input and the search start in the field, its text selected so that typing
+    // replaces the default answer or the last criterion and Enter takes it as it is.
+    if (!LetStr->isHidden()) {
+        LetStr->setFocus(Qt::OtherFocusReason);
+        LetStr->selectAll();
+    }
+}
+
 int TMsgForm::labelTextWidth(const QLabel *label)
 {
     if (label->text().isEmpty())

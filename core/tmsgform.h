@@ -40,6 +40,9 @@ public:
     // Fixes the client width (the height stays) and centres the window on the screen.
     void setWindowWidth(int width);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void LetStrChange(const QString &text);
 

@@ -191,7 +191,10 @@ QString QueryHostsFolder()
 
 QString QueryTempFolder()
 {
-    return limited(QDir::tempPath());
+    QString folder = qEnvironmentVariable("TMPDIR");
+    while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
+        folder.chop(1);
+    return limited(folder.isEmpty() ? QStringLiteral("/tmp") : folder);
 }
 
 QString VersionTextFrom(const QString &systemName, const QString &release)

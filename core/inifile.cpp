@@ -125,7 +125,8 @@ bool IniFile::isReadOnlyFile(const QString &path)
     const QFileInfo fi(path);
     if (!fi.exists())
         return false;
-    constexpr auto anyWrite = QFile::WriteOwner | QFile::WriteUser | QFile::WriteGroup | QFile::WriteOther;
+    // The mode bits, not WriteUser: that one says yes to the super-user whatever the bits.
+    constexpr auto anyWrite = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
     if (!(fi.permissions() & anyWrite))
         return true;
     return ::access(QFile::encodeName(fi.absoluteFilePath()).constData(), W_OK) != 0;

@@ -2,8 +2,11 @@
 
 #include "cp1252.h"
 
+#include <QFile>
+
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 TextFile::~TextFile()
@@ -20,7 +23,13 @@ int TextFile::openWith(const QString &path, int flags, Mode mode)
     m_buffer.clear();
     m_eof = false;
     m_pendingError = 0;
-    const QByteArray native = path.toLocal8Bit();
+    const QByteArray native = QFile::encodeName(path);
+    // A file without write permission is read-only for everyone, as a read-only file is on
+    // the suite's home platform; the super-user would otherwise write it regardless.
+    struct stat info;
+    if (mode != Mode::Read && ::stat(native.constData(), &info) == 0 && S_ISREG(info.st_mode)
+        && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+        return EACCES;
     const int fd = ::open(native.constData(), flags | O_CLOEXEC, 0666);
     if (fd < 0)
         return errno;

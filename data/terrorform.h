@@ -1,0 +1,44 @@
+#pragma once
+// The database error window "FEIL": a heading, a second line, a status bar with the error's
+// category, code and detail text, and the menu "&Handling" to end the program or look at the
+// log. DatabaseErrorText is the one way the program reports a database failure.
+#include "errortexts.h"
+
+#include <QDialog>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QPushButton;
+class QStatusBar;
+
+class TErrorForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TErrorForm(QWidget *parent = nullptr);
+
+    // Fills the labels and the status bar panels.
+    void ShowReport(const ErrorReport &report);
+    QString PanelText(int panel) const;
+
+    QLabel *Label1 = nullptr;
+    QLabel *Label2 = nullptr;
+    QPushButton *BitBtn1 = nullptr;
+    QStatusBar *StatusBar = nullptr;
+    QLabel *StatusPanel[3] = {nullptr, nullptr, nullptr};
+    QMenuBar *MainMenu1 = nullptr;
+    QMenu *Handling1 = nullptr;
+    QAction *Avsluttprogram1 = nullptr;
+    QAction *Avbrytprogram1 = nullptr;
+    QAction *Visloggfil1 = nullptr;
+
+public slots:
+    void Avsluttprogram1Click();
+    void Avbrytprogram1Click();
+    void Visloggfil1Click();
+};
+
+// Shows the error window for code with the caller's message and detail, modally, and writes
+// its two log lines. Does nothing at all while all tables are being opened.
+void DatabaseErrorText(int code, const QString &message, const QString &detail);

@@ -37,7 +37,10 @@ void TSlettedialog::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     // Centred on the screen, not on the window that asks.
     QScreen *screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
-    if (screen)
-        move(screen->availableGeometry().center() - rect().center());
+    if (screen) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
     CancelBtn->setFocus(Qt::OtherFocusReason);
 }

@@ -65,8 +65,11 @@ void TVisProsessForm::showEvent(QShowEvent *event)
         area = owner->frameGeometry();
     else if (QScreen *screen = this->screen())
         area = screen->availableGeometry();
-    if (area.isValid())
-        move(area.center() - rect().center());
+    if (area.isValid()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(area.center());
+        move(frame.topLeft());
+    }
 }
 
 void TVisProsessForm::deliverPendingEvents()

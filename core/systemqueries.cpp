@@ -17,6 +17,7 @@
 #include <QStandardPaths>
 #include <QSysInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -523,6 +524,8 @@ private:
                 names << name;
         }
         ::closedir(dir);
+        // In name order, so that the log reads the same on every run.
+        std::sort(names.begin(), names.end());
         return names;
     }
 

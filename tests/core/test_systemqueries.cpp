@@ -1,3 +1,6 @@
+#include "cp1252.h"
+#include "log.h"
+#include "settings.h"
 #include "systemqueries.h"
 #include "testenv.h"
 
@@ -15,8 +18,11 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <functional>
+#include <linux/fs.h>
 #include <ostream>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -302,6 +308,7 @@ void onDialog(const std::function<void(QFileDialog *)> &act)
 TEST(SelectFolder, CancelKeepsTheStartFolderAndEnterTakesTheTypedOne)
 {
     auto dir = testenv::scratchDir();
+    EnvGuard config("XDG_CONFIG_HOME", dir->filePath("config")); // the dialog keeps its state there
     const QString start = dir->filePath("start");
     const QString other = dir->filePath("annen mappe");
     QDir().mkpath(start);
@@ -463,6 +470,190 @@ TEST(CleanFolder, RefusesShortMissingAndProtectedFolders)
         EXPECT_FALSE(CleanFolder(topLevel));
         EXPECT_EQ(entriesOf(topLevel), QStringList({"keep"}));
         QDir(topLevel).removeRecursively();
+    }
+}
+
+// --- With the settings store and the log running -----------------------------------------
+
+// The real start-up on a private APPDATA, with the log switched on.
+class WithStore : public ::testing::Test
+{
+protected:
+    void start(const QStringList &switches)
+    {
+        dir = testenv::scratchDir();
+        appdata = std::make_unique<EnvGuard>("APPDATA", dir->filePath("appdata"));
+        cwd = QDir::currentPath();
+        QDir().mkpath(dir->filePath("work"));
+        QDir::setCurrent(dir->filePath("work"));
+        ResetSettingsStore();
+        SettingsStartup(QStringList{"reklamasjon"} + switches);
+        SetLogSwitch(true);
+        ClearLog();
+    }
+    void TearDown() override
+    {
+        ResetSettingsStore();
+        if (!cwd.isEmpty())
+            QDir::setCurrent(cwd);
+    }
+    QStringList logMessages() const
+    {
+        QStringList messages;
+        const QString text = fromCp1252(testenv::readFile(LogFilePath()));
+        for (const QString &line : text.split("\r\n", Qt::SkipEmptyParts)) {
+            const QString message = line.section(' ', 2); // after the date and the time
+            if (!message.startsWith("LOGGFIL")) // the clearing's own line
+                messages << message;
+        }
+        return messages;
+    }
+
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<EnvGuard> appdata;
+    QString cwd;
+};
+
+TEST_F(WithStore, IpSwitchComesFirst)
+{
+    start({"-ip", "10.0.0.5"});
+    EXPECT_EQ(QueryIpAddress(), "10.0.0.5");
+
+    ResetSettingsStore();
+    SettingsStartup(QStringList{"reklamasjon"});
+    const QString address = QueryIpAddress();
+    if (QueryNetworkDomain().isEmpty()) {
+        EXPECT_EQ(address, QString());
+    } else {
+        EXPECT_FALSE(address.isEmpty());
+        EXPECT_FALSE(address.startsWith("127."));
+    }
+}
+
+TEST_F(WithStore, TemporaryFilesOnlyWhereTheNameSaysSo)
+{
+    start({});
+    const QString tmp = dir->filePath("appdata/Varnholt/tmp/");
+    const QString temp = dir->filePath("Temp");
+    const QString spool = dir->filePath("print/spool");
+    EnvGuard t("TMPDIR", temp);
+    EnvGuard c("CUPS_SERVERROOT", dir->filePath("cups"));
+    ASSERT_TRUE(testenv::writeFile(dir->filePath("cups/cups-files.conf"), ("RequestRoot " + spool + "\n").toLocal8Bit()));
+    auto fill = [&] {
+        for (const QString &folder : {tmp, temp, spool})
+            ASSERT_TRUE(testenv::writeFile(folder + "/sub/file.txt", "x"));
+    };
+
+    SetFolderPath("tmp", tmp);
+    fill();
+    CleanTemporaryFiles(false);
+    EXPECT_EQ(entriesOf(tmp), QStringList());
+    EXPECT_EQ(entriesOf(temp), QStringList({"sub"}));
+    EXPECT_EQ(entriesOf(spool), QStringList({"sub"}));
+    EXPECT_EQ(logMessages(), QStringList({"Sletter midlertidige filer opprettet av Varnholt programmer"}));
+
+    ClearLog();
+    fill();
+    CleanTemporaryFiles(true);
+    EXPECT_EQ(entriesOf(tmp), QStringList());
+    EXPECT_EQ(entriesOf(temp), QStringList());
+    EXPECT_EQ(entriesOf(spool), QStringList());
+    EXPECT_EQ(logMessages(), QStringList({"Sletter midlertidige filer opprettet av Varnholt programmer",
+                                          "Sletter midlertidige filer i Windows", "Sletter skriverkøer"}));
+
+    // Folders whose names do not say what they are stay as they are. The program's own one
+    // must live outside the system's temporary folder for that, whose path holds "TMP".
+    auto elsewhere = std::make_unique<QTemporaryDir>(QCoreApplication::applicationDirPath() + "/rk-clean-XXXXXX");
+    const QString rensk = elsewhere->filePath("rensk/");
+    ASSERT_FALSE(rensk.toUpper().contains("TMP")) << rensk.toStdString();
+    ASSERT_TRUE(testenv::writeFile(rensk + "keep.txt", "k"));
+    const QString other = dir->filePath("annet");
+    ASSERT_TRUE(testenv::writeFile(other + "/keep.txt", "k"));
+    ASSERT_TRUE(testenv::writeFile(dir->filePath("cups/cups-files.conf"), ("RequestRoot " + other + "\n").toLocal8Bit()));
+    EnvGuard t2("TMPDIR", other);
+    SetFolderPath("tmp", rensk);
+    CleanTemporaryFiles(true);
+    EXPECT_EQ(entriesOf(rensk), QStringList({"keep.txt"}));
+    EXPECT_EQ(entriesOf(other), QStringList({"keep.txt"}));
+}
+
+// Makes `file` undeletable: immutable for root; otherwise its folder is made read-only, which
+// the clean-up leaves alone for the folder it was asked to clear.
+class Undeletable
+{
+public:
+    explicit Undeletable(const QString &path) : file(path)
+    {
+        testenv::writeFile(file, "l");
+        if (::geteuid() == 0) {
+            fd = ::open(QFile::encodeName(file).constData(), O_RDONLY);
+            int flags = 0;
+            immutable = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0
+                        && (flags |= FS_IMMUTABLE_FL, ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
+            ready = immutable;
+        } else {
+            folder = QFileInfo(file).absolutePath();
+            ready = ::chmod(QFile::encodeName(folder).constData(), 0500) == 0;
+        }
+    }
+    ~Undeletable()
+    {
+        if (immutable) {
+            int flags = 0;
+            ::ioctl(fd, FS_IOC_GETFLAGS, &flags);
+            flags &= ~FS_IMMUTABLE_FL;
+            ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+        }
+        if (fd >= 0)
+            ::close(fd);
+        if (!folder.isEmpty())
+            ::chmod(QFile::encodeName(folder).constData(), 0700);
+    }
+    Undeletable(const Undeletable &) = delete;
+    Undeletable &operator=(const Undeletable &) = delete;
+
+    const QString file;
+    bool ready = false;
+
+private:
+    int fd = -1;
+    bool immutable = false;
+    QString folder;
+};
+
+TEST_F(WithStore, VerboseLinesAndFailuresInTheLog)
+{
+    start({"--debug"});
+    ASSERT_TRUE(VerboseSwitch());
+    const QString top = dir->filePath("clean/");
+    ASSERT_TRUE(testenv::writeFile(top + "a.txt", "a"));
+    ASSERT_TRUE(testenv::writeFile(top + "sub/b.txt", "b"));
+    EXPECT_TRUE(CleanFolder(dir->filePath("clean")));
+    EXPECT_EQ(logMessages(), QStringList({"Sletter mappen " + top, "Sletter " + top + "a.txt",
+                                          "Sletter mappen " + top + "sub/", "Sletter " + top + "sub/b.txt"}));
+
+    // What cannot go is logged and skipped; the rest goes, and the errors are counted.
+    SetVerboseSwitch(false);
+    ClearLog();
+    const bool root = ::geteuid() == 0;
+    const QString holder = root ? top + "sub/" : top;   // where the undeletable file sits
+    ASSERT_TRUE(testenv::writeFile(top + "sub/b.txt", "b"));
+    ASSERT_TRUE(testenv::writeFile(holder + "c.txt", "c"));
+    {
+        Undeletable locked(holder + "locked.txt");
+        ASSERT_TRUE(locked.ready);
+        EXPECT_FALSE(CleanFolder(top));
+        QStringList expected = {"FEIL: kan ikke slette filen " + holder + "c.txt",
+                                "FEIL: kan ikke slette filen " + locked.file};
+        if (root)
+            expected = QStringList({"FEIL: kan ikke slette filen " + locked.file,
+                                    "FEIL: kan ikke slette mappen " + top + "sub/"});
+        else
+            expected.append("FEIL: kan ikke slette mappen " + top + "sub/");
+        EXPECT_EQ(logMessages(), expected);
+        EXPECT_EQ(LogErrorCount(), expected.size());
+        EXPECT_EQ(QFileInfo::exists(top + "sub/b.txt"), false);
+        EXPECT_EQ(QFileInfo::exists(holder + "c.txt"), !root);
     }
 }
 

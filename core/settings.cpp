@@ -247,6 +247,9 @@ bool OpenSettingsFile(const QString &path)
     const QString absolute = QFileInfo(path).absoluteFilePath();
     const bool flushed = switchTo(absolute);
     st().settingsPath = absolute;
+    // Without start-up (a tool, a test) the file's own folder serves as the etc folder.
+    if (st().etcFolder.isEmpty())
+        st().etcFolder = withSeparator(QFileInfo(absolute).absolutePath());
     return flushed;
 }
 

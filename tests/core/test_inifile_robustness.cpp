@@ -9,6 +9,12 @@
 
 #include <random>
 
+// Readable QString values in failure messages.
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
 namespace {
 
 QByteArray randomBytes(std::mt19937 &rng, int maxLength, bool allowLineFeed)

@@ -16,6 +16,12 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+// Readable QString values in failure messages.
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
 namespace {
 
 // A private base folder and settings file; the log switch on, the log file determined.

@@ -18,6 +18,8 @@
 #include <QPushButton>
 #include <QWindow>
 
+#include <memory>
+
 QString LastInputText;
 
 namespace {
@@ -62,6 +64,13 @@ bool ShowMessageWindow(const QString &heading, const QString &line2, const QStri
 {
     const QString h = cut(heading), l2 = cut(line2), l3 = cut(line3);
     TMsgForm *f = MsgFormInstance();
+    // A message raised while the window is already up (from a handler that runs during
+    // another message) gets a window of its own, so that neither loses its text or answer.
+    std::unique_ptr<TMsgForm> extra;
+    if (f->isVisible()) {
+        extra = std::make_unique<TMsgForm>();
+        f = extra.get();
+    }
 
     f->setWindowTitle(MsgFormCaption(mode, f->windowTitle()));
     if (QWidget *focused = f->focusWidget())
@@ -177,11 +186,12 @@ void ShowProgress(const QString &caption)
     g_progressAborted = false;
     auto *f = new TVisProsessForm(currentOwner());
     VisProsessForm = f;
-    QObject::connect(f, &TVisProsessForm::aborted, [] { g_progressAborted = true; });
+    QObject::connect(f, &TVisProsessForm::aborted, f, [] { g_progressAborted = true; });
     f->Shape->setValue(0);
     f->setWindowTitle(cut(caption));
     f->show();
     f->raise();
+    f->activateWindow(); // Esc goes to the active window
     exposeNow(f);
 }
 
@@ -205,7 +215,18 @@ void SetProgressPosition(int position)
 
 void CloseProgress()
 {
-    delete VisProsessForm;
+    TVisProsessForm *f = VisProsessForm;
+    if (!f)
+        return;
+    VisProsessForm = nullptr;
+    // An operation may close the window from a slot of its aborted() signal, that is from
+    // inside the window's own key handling; it goes once that is over.
+    if (f->isHandlingKey()) {
+        f->hide();
+        f->deleteLater();
+    } else {
+        delete f;
+    }
 }
 
 bool ProgressAborted()

@@ -43,7 +43,11 @@ void TVisProsessForm::keyPressEvent(QKeyEvent *event)
         event->accept();
         if (!m_aborted) {
             m_aborted = true;
+            m_handlingKey = true;
+            QPointer<TVisProsessForm> self(this);
             emit aborted();
+            if (self)
+                m_handlingKey = false;
         }
         return;
     }
@@ -74,10 +78,13 @@ void TVisProsessForm::showEvent(QShowEvent *event)
 
 void TVisProsessForm::deliverPendingEvents()
 {
+    QPointer<TVisProsessForm> self(this);
     qApp->installEventFilter(this);
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
-    qApp->removeEventFilter(this);
+    // A window released meanwhile has taken its filter along.
+    if (self)
+        qApp->removeEventFilter(this);
 }
 
 bool TVisProsessForm::eventFilter(QObject *watched, QEvent *event)

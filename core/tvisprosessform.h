@@ -20,6 +20,9 @@ public:
     // Esc has been pressed since the window opened.
     bool isAborted() const { return m_aborted; }
 
+    // Inside the window's own key handling (where it must not be deleted at once).
+    bool isHandlingKey() const { return m_handlingKey; }
+
     // Whether a key press asks the operation to stop: Esc with no Shift, Ctrl or Alt.
     static bool isAbortKey(int key, Qt::KeyboardModifiers modifiers);
 
@@ -38,6 +41,7 @@ protected:
 
 private:
     bool m_aborted = false;
+    bool m_handlingKey = false;
 };
 
 // The open progress window, null when none is open.

@@ -274,6 +274,33 @@ private slots:
         QCOMPARE(logBytes(), before);
     }
 
+    void messageDuringAMessageGetsItsOwnWindow()
+    {
+        bool inner = true;
+        DialogDriver outer;
+        outer.whenModal([&](QWidget *w) {
+            auto *first = static_cast<TMsgForm *>(w);
+            DialogDriver second;
+            second.whenModal([&](QWidget *v) {
+                auto *f = qobject_cast<TMsgForm *>(v);
+                QVERIFY(f && f != first);
+                QCOMPARE(f->FeilMsg->text(), QStringLiteral("Tidsavbrudd"));
+                QCOMPARE(f->windowTitle(), QStringLiteral("Feilmelding..."));
+                closeWith(f, QStringLiteral("Esc"));
+            });
+            inner = ShowMessageWindow(QStringLiteral("Tidsavbrudd"), QString(), QString(), MsgError);
+            QVERIFY(second.ran && !second.leftOpen);
+            // The first question is still there as it was.
+            QVERIFY(first->isVisible());
+            QCOMPARE(first->FeilMsg->text(), QStringLiteral("Lagre endringer?"));
+            QCOMPARE(first->windowTitle(), QStringLiteral("Melding..."));
+            closeWith(first, QStringLiteral("JaKnapp"));
+        });
+        QVERIFY(ShowMessageWindow(QStringLiteral("Lagre endringer?"), QString(), QString(), MsgQuestion));
+        QVERIFY(outer.ran && !outer.leftOpen);
+        QVERIFY(!inner);
+    }
+
     void searchWindowKeepsItsStateBetweenCalls()
     {
         TMsgForm *f = MsgFormInstance();

@@ -132,6 +132,30 @@ private slots:
         QCOMPARE(spy.count(), aborts ? 1 : 0);
     }
 
+    void operationMayCloseFromTheAbortSignal()
+    {
+        ShowProgress(QStringLiteral("Henter fil"));
+        QPointer<TVisProsessForm> f = VisProsessForm;
+        connect(f, &TVisProsessForm::aborted, this, [] { CloseProgress(); });
+        QTest::keyClick(f, Qt::Key_Escape);
+        QVERIFY(VisProsessForm.isNull());
+        QVERIFY(ProgressAborted());
+        // Released once its key handling is over.
+        QVERIFY(f && !f->isVisible());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(f.isNull());
+
+        // The same from a key that arrives while the operation asks.
+        ShowProgress(QStringLiteral("Henter fil"));
+        f = VisProsessForm;
+        connect(f, &TVisProsessForm::aborted, this, [] { CloseProgress(); });
+        postKey(f, Qt::Key_Escape);
+        QVERIFY(ProgressAborted());
+        QVERIFY(VisProsessForm.isNull());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(f.isNull());
+    }
+
     void nextOperationStartsAfresh()
     {
         ShowProgress(QStringLiteral("Første"));

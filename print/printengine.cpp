@@ -544,6 +544,8 @@ void PrintEngine::TestPage()
 
 bool PrintEngine::PrintDocument()
 {
+    if (PdfDirectionApplied())
+        EndPdfDirection(); // a PDF chosen for a line job that never began
     const bool directed = ApplyPdfDirection();
     if (!directed && !RunPrintDialog())
         return false;

@@ -121,6 +121,9 @@ public:
     QPen Pen() const { return m_pen; }
     QBrush Brush() const { return m_brush; }
     void SetPenColour(const QColor &colour) { m_pen.setColor(colour); }
+    void SetPenPixels(int pixels) { m_pen.setWidth(pixels < 1 ? 1 : pixels); }
+    // Line height from the current font (as drawing text does).
+    void RecomputeLineHeight() { recomputeLineHeight(); }
     void SetBrush(const QBrush &brush) { m_brush = brush; }
     void SetFontFace(const QString &face);
     void SetFontBold(bool bold) { m_font.setBold(bold); }

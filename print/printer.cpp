@@ -113,6 +113,8 @@ bool ApplyPdfDirection()
 {
     if (g_pdfPath.isEmpty())
         return false;
+    const QString path = g_pdfPath;
+    g_pdfPath.clear();
     QPrinter &p = Printer();
     if (!g_saved.saved) {
         g_saved.saved = true;
@@ -123,7 +125,7 @@ bool ApplyPdfDirection()
         g_saved.layout = p.pageLayout();
     }
     p.setOutputFormat(QPrinter::PdfFormat);
-    p.setOutputFileName(g_pdfPath);
+    p.setOutputFileName(path);
     // 600 dpi: a whole number of pixels per millimetre is fine enough for the engine's
     // integer scale, and a PDF has no unprintable border.
     p.setResolution(600);
@@ -132,9 +134,13 @@ bool ApplyPdfDirection()
     return true;
 }
 
+bool PdfDirectionApplied()
+{
+    return g_saved.saved;
+}
+
 void EndPdfDirection()
 {
-    g_pdfPath.clear();
     if (!g_saved.saved)
         return;
     QPrinter &p = Printer();

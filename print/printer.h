@@ -21,15 +21,17 @@ QStringList PrinterNames();
 void SelectPrinterIndex(int index);
 
 // The next print job (PrintDocument or a line job) is written to this PDF file, without the
-// print dialog. The direction is used up when that job ends.
+// print dialog.
 void DirectToPdf(const QString &path);
-bool PdfDirected();
+bool PdfDirected();           // a direction waits for its job
 QString DirectedPdfPath();
 
-// Puts the printer into PDF mode for the directed file. Returns false when no file is
-// directed. Called by the print paths at the start of a job.
+// Takes up the waiting direction: the printer is put into PDF mode for that file. False when
+// no direction waits. Called by the print paths at the start of a job.
 bool ApplyPdfDirection();
-// Drops the direction once its job has ended (or failed to start).
+// True between ApplyPdfDirection and EndPdfDirection.
+bool PdfDirectionApplied();
+// After the directed job: the printer goes back to where the user had it print.
 void EndPdfDirection();
 
 // The print dialog of the preview window; RunPrintDialog uses it when one is registered.

@@ -15,7 +15,10 @@ inline QString run(const QString &program, const QStringList &arguments)
     process.start(program, arguments);
     if (!process.waitForFinished(60000) || process.exitCode() != 0)
         return QString();
-    return QString::fromUtf8(process.readAllStandardOutput());
+    // The fonts set "fi" and "fl" as ligatures; tests compare the letters.
+    return QString::fromUtf8(process.readAllStandardOutput())
+        .replace(QChar(0xFB01), QLatin1String("fi"))
+        .replace(QChar(0xFB02), QLatin1String("fl"));
 }
 
 // The text of the whole file, or of one page (1-based) when `page` is given.
@@ -32,6 +35,44 @@ inline QString text(const QString &pdf, int page = 0)
 inline QString rawText(const QString &pdf)
 {
     return run("pdftotext", { "-raw", pdf, "-" });
+}
+
+// A word with its box in points from the page's top-left corner.
+struct Word
+{
+    int page;
+    double xMin, yMin, xMax, yMax;
+    QString text;
+};
+
+inline QList<Word> words(const QString &pdf)
+{
+    const QString html = run("pdftotext", { "-bbox", pdf, "-" });
+    QList<Word> out;
+    int page = 0;
+    const QRegularExpression re(R"re(<page |<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)re");
+    auto it = re.globalMatch(html);
+    while (it.hasNext()) {
+        const auto m = it.next();
+        if (m.captured(0).startsWith("<page")) {
+            ++page;
+            continue;
+        }
+        QString text = m.captured(5);
+        text.replace("&lt;", "<").replace("&gt;", ">").replace("&quot;", "\"").replace("&amp;", "&");
+        out.append({ page, m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(),
+                     m.captured(4).toDouble(), text });
+    }
+    return out;
+}
+
+// The first word with this text (on the given page when page > 0); page 0 when none.
+inline Word find(const QList<Word> &all, const QString &text, int page = 0)
+{
+    for (const Word &w : all)
+        if (w.text == text && (page == 0 || w.page == page))
+            return w;
+    return { 0, 0, 0, 0, 0, QString() };
 }
 
 inline QString info(const QString &pdf)

@@ -19,10 +19,13 @@
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <linux/fs.h>
 #include <ostream>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -427,6 +430,26 @@ TEST(CleanFolder, EmptiesTheFolderAndNeverFollowsLinksOut)
     EXPECT_TRUE(CleanFolder(dir->filePath("tmp-link") + "/"));
     EXPECT_EQ(entriesOf(top), QStringList());
     EXPECT_TRUE(QFileInfo(dir->filePath("tmp-link")).isSymLink());
+}
+
+TEST(CleanFolder, LeavesFileSystemsMountedInsideAlone)
+{
+    auto dir = testenv::scratchDir();
+    const QString top = dir->filePath("tmp/");
+    const QString mounted = top + "disk";
+    ASSERT_TRUE(QDir().mkpath(mounted));
+    ASSERT_TRUE(testenv::writeFile(top + "own.txt", "o"));
+    // Only a privileged run can mount; elsewhere there is nothing mounted to protect.
+    if (::mount("tmpfs", QFile::encodeName(mounted).constData(), "tmpfs", 0, "size=1m") != 0)
+        GTEST_SKIP() << "cannot mount here: " << std::strerror(errno);
+    const bool written = testenv::writeFile(mounted + "/data.txt", "d");
+    const bool cleaned = CleanFolder(top);
+    const QStringList left = entriesOf(mounted);
+    ::umount(QFile::encodeName(mounted).constData());
+    ASSERT_TRUE(written);
+    EXPECT_FALSE(cleaned);
+    EXPECT_EQ(left, QStringList({"data.txt"}));
+    EXPECT_EQ(entriesOf(top), QStringList({"disk"}));
 }
 
 TEST(CleanFolder, RefusesShortMissingAndProtectedFolders)

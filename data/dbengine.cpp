@@ -1,0 +1,274 @@
+#include "dbengine.h"
+
+#include <QCryptographicHash>
+
+bool DbEngine::begin()
+{
+    if (m_depth++ > 0)
+        return true;
+    m_failed = false;
+    if (!beginTransaction()) {
+        m_depth = 0;
+        return false;
+    }
+    return true;
+}
+
+bool DbEngine::commit()
+{
+    if (m_depth <= 0)
+        return true;
+    if (--m_depth > 0)
+        return !m_failed;
+    if (m_failed) {
+        // An inner step rolled back: the whole unit goes.
+        rollbackTransaction();
+        return false;
+    }
+    return commitTransaction();
+}
+
+void DbEngine::rollback()
+{
+    if (m_depth <= 0)
+        return;
+    if (--m_depth > 0) {
+        m_failed = true;
+        return;
+    }
+    const DbError keep = m_error; // the error that made us roll back is the one to report
+    rollbackTransaction();
+    m_catalogReady = false; // it may have been created inside the unit that went
+    m_error = keep;
+}
+
+bool DbEngine::queryRows(const QString &sql, const QVariantList &params, QList<QVariantList> &rows)
+{
+    rows.clear();
+    return query(sql, params, [&rows](const QVariantList &r) {
+        rows.append(r);
+        return true;
+    });
+}
+
+bool DbEngine::queryValue(const QString &sql, const QVariantList &params, QVariant &value)
+{
+    value = QVariant();
+    return query(sql, params, [&value](const QVariantList &r) {
+        if (!r.isEmpty())
+            value = r.first();
+        return false;
+    });
+}
+
+void DbEngine::setError(int code, const QString &message, const QString &detail)
+{
+    m_error.code = code;
+    m_error.message = message;
+    m_error.detail = detail;
+    m_error.aborted = false;
+}
+
+bool DbEngine::lockExclusive(const QString &)
+{
+    return true;
+}
+
+void DbEngine::unlockExclusive(const QString &)
+{
+}
+
+QString DbEngine::normalIndexName(const QString &name)
+{
+    return name.left(31).toLower();
+}
+
+QString DbEngine::physicalIndexName(const QString &table, const QString &name) const
+{
+    // Index names are per database on both engines and may hold any character; a digest of
+    // table and name is unique, short and needs no escaping.
+    const QByteArray key = (table.toLower() + QLatin1Char('\n') + normalIndexName(name)).toUtf8();
+    return QStringLiteral("rkx_")
+        + QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha1).toHex().left(24));
+}
+
+bool DbEngine::ensureIndexCatalog()
+{
+    if (m_catalogReady)
+        return true;
+    const SqlDialect &d = dialect();
+    const QString sql = QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (table_name TEXT NOT NULL, "
+                                       "index_key TEXT NOT NULL, index_name TEXT NOT NULL, "
+                                       "fields TEXT NOT NULL, is_unique INTEGER NOT NULL, "
+                                       "is_descending INTEGER NOT NULL, is_caseless INTEGER NOT NULL, "
+                                       "PRIMARY KEY (table_name, index_key))")
+                            .arg(d.quote(SqlDialect::indexCatalogTable()));
+    if (!exec(sql))
+        return false;
+    m_catalogReady = true;
+    return true;
+}
+
+bool DbEngine::indexes(const QString &table, QList<IndexDef> &out)
+{
+    out.clear();
+    if (!ensureIndexCatalog())
+        return false;
+    const SqlDialect &d = dialect();
+    return query(QStringLiteral("SELECT index_name, fields, is_unique, is_descending, is_caseless FROM %1 "
+                                "WHERE table_name = ? ORDER BY index_key")
+                     .arg(d.quote(SqlDialect::indexCatalogTable())),
+                 {table.toLower()}, [&out](const QVariantList &r) {
+                     IndexDef x;
+                     x.name = r.value(0).toString();
+                     x.fields = r.value(1).toString().split(QLatin1Char(';'), Qt::SkipEmptyParts);
+                     x.unique = r.value(2).toLongLong() != 0;
+                     x.descending = r.value(3).toLongLong() != 0;
+                     x.caseInsensitive = r.value(4).toLongLong() != 0;
+                     out.append(x);
+                     return true;
+                 });
+}
+
+bool DbEngine::addIndex(const QString &table, const TableDef &def, const IndexDef &index)
+{
+    const SqlDialect &d = dialect();
+    if (index.name.trimmed().isEmpty() || index.fields.isEmpty()) {
+        setError(0, QStringLiteral("Indeksen mangler navn eller felt"));
+        return false;
+    }
+    QStringList cols;
+    QStringList fieldNames;
+    for (const QString &name : index.fields) {
+        const FieldDef *f = def.field(name.trimmed());
+        if (!f || f->calculated) {
+            setError(0, QStringLiteral("Ukjent felt i indeks: %1").arg(name.trimmed()));
+            return false;
+        }
+        fieldNames << f->name;
+        QString col = d.quote(f->name);
+        if (f->type == FieldType::String || f->type == FieldType::Memo)
+            col += d.collate(index.caseInsensitive);
+        if (index.descending)
+            col += QStringLiteral(" DESC");
+        cols << col;
+    }
+    // Non-unique indexes end in the row identity: equal keys are then read in a fixed order
+    // straight from the index when the cursor pages through them.
+    if (!index.unique)
+        cols << SqlDialect::rowIdColumn() + (index.descending ? QStringLiteral(" DESC") : QString());
+    if (!ensureIndexCatalog() || !begin())
+        return false;
+    const QString phys = physicalIndexName(table, index.name);
+    QVariant exists;
+    if (!queryValue(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE table_name = ? AND index_key = ?")
+                        .arg(d.quote(SqlDialect::indexCatalogTable())),
+                    {table.toLower(), normalIndexName(index.name)}, exists)) {
+        rollback();
+        return false;
+    }
+    if (exists.toLongLong() > 0) {
+        rollback();
+        setError(0, QStringLiteral("Indeksen %1 finnes allerede").arg(index.name));
+        return false;
+    }
+    const QString create = QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+                               .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(), d.quote(phys),
+                                    d.quote(table), cols.join(QStringLiteral(", ")));
+    if (!exec(create)
+        || !exec(QStringLiteral("INSERT INTO %1 (table_name, index_key, index_name, fields, is_unique, "
+                                "is_descending, is_caseless) VALUES (?, ?, ?, ?, ?, ?, ?)")
+                     .arg(d.quote(SqlDialect::indexCatalogTable())),
+                 {table.toLower(), normalIndexName(index.name), index.name.left(31),
+                  fieldNames.join(QLatin1Char(';')), index.unique ? 1 : 0, index.descending ? 1 : 0,
+                  index.caseInsensitive ? 1 : 0})) {
+        rollback();
+        return false;
+    }
+    return commit();
+}
+
+bool DbEngine::dropIndex(const QString &table, const QString &name)
+{
+    const SqlDialect &d = dialect();
+    if (!ensureIndexCatalog() || !begin())
+        return false;
+    qint64 n = 0;
+    if (!exec(QStringLiteral("DELETE FROM %1 WHERE table_name = ? AND index_key = ?")
+                  .arg(d.quote(SqlDialect::indexCatalogTable())),
+              {table.toLower(), normalIndexName(name)}, &n)) {
+        rollback();
+        return false;
+    }
+    if (n == 0) {
+        rollback();
+        setError(0, QStringLiteral("Indeksen %1 finnes ikke").arg(name));
+        return false;
+    }
+    if (!exec(QStringLiteral("DROP INDEX %1").arg(d.quote(physicalIndexName(table, name))))) {
+        rollback();
+        return false;
+    }
+    return commit();
+}
+
+bool DbEngine::ensureTable(const TableDef &def)
+{
+    const SqlDialect &d = dialect();
+    const QString table = def.tableName;
+    if (table.isEmpty()) {
+        setError(DbErrorCode::CannotOpenTable, QStringLiteral("Tabellen mangler navn"));
+        return false;
+    }
+    if (!begin())
+        return false;
+    bool ok = true;
+    if (!tableExists(table)) {
+        QStringList cols{d.rowIdDeclaration(), d.versionDeclaration()};
+        for (const FieldDef &f : def.fields)
+            if (!f.calculated)
+                cols << d.quote(f.name) + QLatin1Char(' ') + d.columnType(f);
+        ok = exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(d.quote(table), cols.join(QStringLiteral(", "))));
+        // An auto-increment number is unique: a second desk posting the same number gets a
+        // key violation instead of a duplicate.
+        for (const FieldDef &f : def.fields) {
+            if (!ok)
+                break;
+            if (f.type == FieldType::AutoInc && !f.calculated)
+                ok = exec(QStringLiteral("CREATE UNIQUE INDEX %1 ON %2 (%3)")
+                              .arg(d.quote(physicalIndexName(table, QStringLiteral("\n") + f.name)),
+                                   d.quote(table), d.quote(f.name)));
+        }
+    } else {
+        QStringList have;
+        ok = columnNames(table, have);
+        for (QString &h : have)
+            h = h.toLower();
+        for (const FieldDef &f : def.fields) {
+            if (!ok)
+                break;
+            if (!f.calculated && !have.contains(f.name.toLower()))
+                ok = exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+                              .arg(d.quote(table), d.quote(f.name), d.columnType(f)));
+        }
+    }
+    QList<IndexDef> existing;
+    if (ok)
+        ok = indexes(table, existing);
+    for (const IndexDef &x : def.indexes) {
+        if (!ok)
+            break;
+        bool found = false;
+        for (const IndexDef &e : existing)
+            found = found || normalIndexName(e.name) == normalIndexName(x.name);
+        if (!found)
+            ok = addIndex(table, def, x);
+    }
+    if (!ok) {
+        if (m_error.code == 0)
+            m_error.code = DbErrorCode::CannotOpenTable;
+        rollback();
+        return false;
+    }
+    return commit();
+}

@@ -1,0 +1,90 @@
+#pragma once
+// A connection to one database (one alias) of a back end. The table cursor talks to the
+// database only through this interface and builds its SQL through the connection's
+// dialect; SQLite ("Single User") and PostgreSQL ("TCP/IP") each implement it.
+//
+// Statements use '?' placeholders and bound values only. Operations return false on
+// failure and leave lastError() with a code the error window knows.
+#include "dberror.h"
+#include "sqldialect.h"
+#include "tabledef.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+#include <functional>
+
+class DbEngine {
+public:
+    explicit DbEngine(SqlDialect::Kind kind) : m_dialect(kind) {}
+    virtual ~DbEngine() = default;
+    DbEngine(const DbEngine &) = delete;
+    DbEngine &operator=(const DbEngine &) = delete;
+
+    const SqlDialect &dialect() const { return m_dialect; }
+    const DbError &lastError() const { return m_error; }
+    void clearError() { m_error.clear(); }
+
+    virtual bool isOpen() const = 0;
+    virtual void close() = 0;
+    // The alias (database name) this connection serves, for messages and the log.
+    virtual QString databaseName() const = 0;
+
+    // Runs one statement; changes (when given) receives the number of rows it touched.
+    virtual bool exec(const QString &sql, const QVariantList &params = {}, qint64 *changes = nullptr) = 0;
+    // Runs a query and hands each row to row(); row() returns false to stop early. Rows are
+    // streamed, never collected, so a whole table can pass through in constant memory.
+    virtual bool query(const QString &sql, const QVariantList &params,
+                       const std::function<bool(const QVariantList &row)> &row) = 0;
+
+    // Nested calls join the outermost transaction; only the outermost commit writes.
+    bool begin();
+    bool commit();
+    void rollback();
+    bool inTransaction() const { return m_depth > 0; }
+
+    // Convenience on top of query().
+    bool queryRows(const QString &sql, const QVariantList &params, QList<QVariantList> &rows);
+    bool queryValue(const QString &sql, const QVariantList &params, QVariant &value);
+
+    // Schema.
+    virtual bool tableExists(const QString &table) = 0;
+    virtual bool columnNames(const QString &table, QStringList &names) = 0;
+
+    // Creates the table from its layout when it is missing, adds columns the layout has and
+    // the table lacks, and creates the layout's indexes that do not exist yet. Internal
+    // columns for row identity and version are added; calculated fields are not stored.
+    bool ensureTable(const TableDef &def);
+
+    // Indexes by the names the program gives them ("Navn", "id", "Nummer"), kept in an
+    // index catalogue beside the physical index, so that every back end lists them alike.
+    bool indexes(const QString &table, QList<IndexDef> &out);
+    bool addIndex(const QString &table, const TableDef &def, const IndexDef &index);
+    bool dropIndex(const QString &table, const QString &name);
+
+    // Exclusive use of a table by this connection, as long as it keeps it; false (32) while
+    // another connection has it. Back ends that serve one desk only always grant it.
+    virtual bool lockExclusive(const QString &table);
+    virtual void unlockExclusive(const QString &table);
+
+    // Index names count to 31 characters and compare without regard to case.
+    static QString normalIndexName(const QString &name);
+
+protected:
+    void setError(int code, const QString &message, const QString &detail = QString());
+    virtual bool beginTransaction() = 0;
+    virtual bool commitTransaction() = 0;
+    virtual void rollbackTransaction() = 0;
+    QString physicalIndexName(const QString &table, const QString &name) const;
+    bool ensureIndexCatalog();
+
+    DbError m_error;
+
+private:
+    SqlDialect m_dialect;
+    int m_depth = 0;
+    bool m_failed = false;
+    bool m_catalogReady = false;
+};

@@ -1,0 +1,404 @@
+#include "field.h"
+#include "table.h"
+
+#include <QDate>
+#include <QRegularExpression>
+#include <QTime>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+QString formatNumber(double v, const QString &format)
+{
+    // A display format in the "#,##0.00" style: decimals after the point, grouping when a
+    // comma stands before it. Point as decimal separator, spaces between thousands.
+    const int point = int(format.indexOf(QLatin1Char('.')));
+    int decimals = 0;
+    if (point >= 0)
+        for (int i = point + 1; i < format.size() && (format[i] == QLatin1Char('0') || format[i] == QLatin1Char('#')); ++i)
+            ++decimals;
+    const bool group = format.left(point < 0 ? format.size() : point).contains(QLatin1Char(','));
+    QString s = QString::number(std::fabs(v), 'f', decimals);
+    if (group) {
+        const int dot = int(s.indexOf(QLatin1Char('.')));
+        int intEnd = dot < 0 ? int(s.size()) : dot;
+        for (int i = intEnd - 3; i > 0; i -= 3)
+            s.insert(i, QLatin1Char(' '));
+    }
+    const bool negative = v < 0 && s.contains(QRegularExpression(QStringLiteral("[1-9]")));
+    return negative ? QLatin1Char('-') + s : s;
+}
+
+// Date formats in the style "dd.mm.yyyy hh:nn" (m is the month, or the minute after an hour).
+QString toQtDateFormat(const QString &f)
+{
+    QString out;
+    bool afterHour = false;
+    for (int i = 0; i < f.size();) {
+        const QChar c = f[i].toLower();
+        int n = 1;
+        while (i + n < f.size() && f[i + n].toLower() == c)
+            ++n;
+        if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            const int end = int(f.indexOf(f[i], i + 1));
+            const QString lit = f.mid(i + 1, end < 0 ? -1 : end - i - 1);
+            out += QLatin1Char('\'') + lit + QLatin1Char('\'');
+            i = end < 0 ? int(f.size()) : end + 1;
+            continue;
+        }
+        if (c == QLatin1Char('d') || c == QLatin1Char('y') || c == QLatin1Char('s') || c == QLatin1Char('z')) {
+            out += QString(n, c);
+        } else if (c == QLatin1Char('h')) {
+            out += QString(n, c);
+            afterHour = true;
+        } else if (c == QLatin1Char('n')) {
+            out += QString(n, QLatin1Char('m'));
+        } else if (c == QLatin1Char('m')) {
+            out += QString(n, afterHour ? QLatin1Char('m') : QLatin1Char('M'));
+            afterHour = false;
+        } else if (c.isLetter()) {
+            out += QLatin1Char('\'') + f.mid(i, n) + QLatin1Char('\'');
+        } else {
+            out += f.mid(i, n);
+        }
+        i += n;
+    }
+    return out;
+}
+
+bool parseDateTimeText(const QString &text, QDateTime &out)
+{
+    const QString t = text.trimmed();
+    static const char *formats[] = {"dd.MM.yyyy HH:mm:ss", "dd.MM.yyyy HH:mm", "d.M.yyyy H:mm:ss", "d.M.yyyy H:mm",
+                                    "dd.MM.yyyy", "d.M.yyyy", "yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss",
+                                    "yyyy-MM-dd"};
+    for (const char *f : formats) {
+        const QString fs = QString::fromLatin1(f);
+        if (fs.contains(QLatin1Char('H'))) {
+            const QDateTime dt = QDateTime::fromString(t, fs);
+            if (dt.isValid()) { out = dt; return true; }
+        } else {
+            const QDate d = QDate::fromString(t, fs);
+            if (d.isValid()) { out = QDateTime(d, QTime(0, 0)); return true; }
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+Field::Field(Table *table, int index, const FieldDef &def, const QString &componentName)
+    : m_table(table), m_index(index), m_def(def), m_name(componentName)
+{
+}
+
+bool Field::IsNumeric() const
+{
+    switch (m_def.type) {
+    case FieldType::SmallInt:
+    case FieldType::Integer:
+    case FieldType::Word:
+    case FieldType::AutoInc:
+    case FieldType::Float:
+    case FieldType::Currency:
+        return true;
+    default:
+        return false;
+    }
+}
+
+int Field::DisplayWidth() const
+{
+    if (m_def.displayWidth > 0)
+        return m_def.displayWidth;
+    switch (m_def.type) {
+    case FieldType::String: return qMax(1, m_def.size);
+    case FieldType::SmallInt: return 6;
+    case FieldType::Word: return 5;
+    case FieldType::Integer:
+    case FieldType::AutoInc: return 11;
+    case FieldType::Boolean: return 5;
+    case FieldType::DateTime: return 18;
+    default: return 10;
+    }
+}
+
+QVariant Field::Value() const
+{
+    return m_table->fieldValue(m_index);
+}
+
+QVariant Field::OldValue() const
+{
+    return m_table->oldFieldValue(m_index);
+}
+
+QString Field::trueText() const
+{
+    const int semi = int(m_def.boolText.indexOf(QLatin1Char(';')));
+    return m_def.boolText.isEmpty() || semi < 0 ? QStringLiteral("True") : m_def.boolText.left(semi);
+}
+
+QString Field::falseText() const
+{
+    const int semi = int(m_def.boolText.indexOf(QLatin1Char(';')));
+    return m_def.boolText.isEmpty() || semi < 0 ? QStringLiteral("False") : m_def.boolText.mid(semi + 1);
+}
+
+QString Field::AsString() const
+{
+    const QVariant v = Value();
+    if (v.isNull())
+        return QString();
+    switch (m_def.type) {
+    case FieldType::Boolean:
+        return v.toBool() ? trueText() : falseText();
+    case FieldType::Float:
+    case FieldType::Currency:
+        return QString::number(v.toDouble(), 'g', 15);
+    case FieldType::DateTime: {
+        const QDateTime dt = v.toDateTime();
+        return dt.time() == QTime(0, 0) ? dt.date().toString(QStringLiteral("dd.MM.yyyy"))
+                                        : dt.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+    }
+    case FieldType::Date:
+        return v.toDate().toString(QStringLiteral("dd.MM.yyyy"));
+    case FieldType::Time:
+        return v.toTime().toString(QStringLiteral("HH:mm:ss"));
+    case FieldType::Graphic:
+    case FieldType::Blob:
+        return QString::fromLatin1(v.toByteArray());
+    default:
+        return v.toString();
+    }
+}
+
+qint64 Field::AsInteger() const
+{
+    const QVariant v = Value();
+    if (v.isNull())
+        return 0;
+    if (m_def.type == FieldType::Float || m_def.type == FieldType::Currency)
+        return qint64(std::llround(v.toDouble()));
+    if (m_def.type == FieldType::String || m_def.type == FieldType::Memo)
+        return v.toString().trimmed().toLongLong();
+    return v.toLongLong();
+}
+
+double Field::AsFloat() const
+{
+    const QVariant v = Value();
+    if (v.isNull())
+        return 0.0;
+    if (m_def.type == FieldType::String || m_def.type == FieldType::Memo) {
+        QString s = v.toString().trimmed();
+        s.replace(QLatin1Char(','), QLatin1Char('.'));
+        return s.toDouble();
+    }
+    return v.toDouble();
+}
+
+bool Field::AsBoolean() const
+{
+    const QVariant v = Value();
+    if (v.isNull())
+        return false;
+    if (m_def.type == FieldType::String || m_def.type == FieldType::Memo) {
+        const QString s = v.toString().trimmed();
+        return s.compare(trueText(), Qt::CaseInsensitive) == 0 || s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+    }
+    return v.toBool();
+}
+
+QDateTime Field::AsDateTime() const
+{
+    const QVariant v = Value();
+    if (v.isNull())
+        return QDateTime();
+    switch (m_def.type) {
+    case FieldType::DateTime:
+        return v.toDateTime();
+    case FieldType::Date:
+        return QDateTime(v.toDate(), QTime(0, 0));
+    case FieldType::Time:
+        return QDateTime(QDate(1899, 12, 30), v.toTime());
+    default: {
+        QDateTime dt;
+        parseDateTimeText(v.toString(), dt);
+        return dt;
+    }
+    }
+}
+
+QString Field::DisplayText() const
+{
+    const QVariant v = Value();
+    if (v.isNull())
+        return QString();
+    const QString &fmt = m_def.displayFormat;
+    switch (m_def.type) {
+    case FieldType::Float:
+    case FieldType::Currency:
+    case FieldType::SmallInt:
+    case FieldType::Integer:
+    case FieldType::Word:
+    case FieldType::AutoInc:
+        if (!fmt.isEmpty())
+            return formatNumber(v.toDouble(), fmt);
+        if (m_def.type == FieldType::Currency)
+            return formatNumber(v.toDouble(), QStringLiteral("#,##0.00"));
+        return AsString();
+    case FieldType::DateTime:
+    case FieldType::Date:
+    case FieldType::Time:
+        if (!fmt.isEmpty()) {
+            const QString q = toQtDateFormat(fmt);
+            if (m_def.type == FieldType::Date)
+                return v.toDate().toString(q);
+            if (m_def.type == FieldType::Time)
+                return v.toTime().toString(q);
+            return v.toDateTime().toString(q);
+        }
+        return AsString();
+    default:
+        return AsString();
+    }
+}
+
+bool Field::Convert(const QVariant &in, QVariant &out, QString *why) const
+{
+    auto refuse = [&](const QString &reason) {
+        if (why)
+            *why = reason;
+        return false;
+    };
+    out = QVariant();
+    if (!in.isValid() || in.isNull())
+        return true;
+    const bool inIsText = in.metaType().id() == QMetaType::QString;
+    const QString text = inIsText ? in.toString().trimmed() : QString();
+    if (inIsText && text.isEmpty() && !IsText())
+        return true; // an empty text clears a field of any other type
+    switch (m_def.type) {
+    case FieldType::String: {
+        QString s = in.metaType().id() == QMetaType::QDateTime || in.metaType().id() == QMetaType::QDate
+            ? in.toDate().toString(QStringLiteral("dd.MM.yyyy")) : in.toString();
+        if (m_def.size > 0 && s.size() > m_def.size)
+            s.truncate(m_def.size);
+        out = s;
+        return true;
+    }
+    case FieldType::Memo:
+        out = in.toString();
+        return true;
+    case FieldType::SmallInt:
+    case FieldType::Integer:
+    case FieldType::Word:
+    case FieldType::AutoInc: {
+        qint64 n = 0;
+        bool ok = false;
+        if (inIsText) {
+            n = text.toLongLong(&ok);
+        } else if (in.metaType().id() == QMetaType::Double || in.metaType().id() == QMetaType::Float) {
+            const double d = in.toDouble();
+            ok = std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9.2e18;
+            n = ok ? qint64(d) : 0;
+        } else if (in.metaType().id() == QMetaType::Bool) {
+            n = in.toBool() ? 1 : 0;
+            ok = true;
+        } else {
+            n = in.toLongLong(&ok);
+        }
+        if (!ok)
+            return refuse(QStringLiteral("'%1' er ikke et gyldig heltall").arg(in.toString()));
+        qint64 lo = std::numeric_limits<qint32>::min(), hi = std::numeric_limits<qint32>::max();
+        if (m_def.type == FieldType::SmallInt) { lo = -32768; hi = 32767; }
+        if (m_def.type == FieldType::Word) { lo = 0; hi = 65535; }
+        if (n < lo || n > hi)
+            return refuse(QStringLiteral("%1 er utenfor området %2..%3").arg(n).arg(lo).arg(hi));
+        out = QVariant(int(n));
+        return true;
+    }
+    case FieldType::Float:
+    case FieldType::Currency: {
+        bool ok = false;
+        double d;
+        if (inIsText) {
+            QString s = text;
+            s.remove(QLatin1Char(' '));
+            s.replace(QLatin1Char(','), QLatin1Char('.'));
+            d = s.toDouble(&ok);
+        } else {
+            d = in.toDouble(&ok);
+        }
+        if (!ok || !std::isfinite(d))
+            return refuse(QStringLiteral("'%1' er ikke et gyldig tall").arg(in.toString()));
+        out = QVariant(d);
+        return true;
+    }
+    case FieldType::Boolean: {
+        if (!inIsText) {
+            out = QVariant(in.toBool());
+            return true;
+        }
+        if (text.compare(trueText(), Qt::CaseInsensitive) == 0 || text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0
+            || text == QLatin1String("1")) {
+            out = QVariant(true);
+            return true;
+        }
+        if (text.compare(falseText(), Qt::CaseInsensitive) == 0 || text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0
+            || text == QLatin1String("0")) {
+            out = QVariant(false);
+            return true;
+        }
+        return refuse(QStringLiteral("'%1' er ikke en gyldig verdi for %2").arg(text, m_def.name));
+    }
+    case FieldType::DateTime:
+    case FieldType::Date: {
+        QDateTime dt;
+        switch (in.metaType().id()) {
+        case QMetaType::QDateTime: dt = in.toDateTime(); break;
+        case QMetaType::QDate: dt = QDateTime(in.toDate(), QTime(0, 0)); break;
+        default:
+            if (!parseDateTimeText(in.toString(), dt))
+                return refuse(QStringLiteral("'%1' er ikke en gyldig dato").arg(in.toString()));
+        }
+        if (!dt.isValid())
+            return refuse(QStringLiteral("Ugyldig dato"));
+        out = m_def.type == FieldType::Date ? QVariant(dt.date()) : QVariant(dt);
+        return true;
+    }
+    case FieldType::Time: {
+        QTime t;
+        if (in.metaType().id() == QMetaType::QTime)
+            t = in.toTime();
+        else if (in.metaType().id() == QMetaType::QDateTime)
+            t = in.toDateTime().time();
+        else {
+            t = QTime::fromString(text, QStringLiteral("H:mm:ss"));
+            if (!t.isValid())
+                t = QTime::fromString(text, QStringLiteral("H:mm"));
+        }
+        if (!t.isValid())
+            return refuse(QStringLiteral("'%1' er ikke et gyldig klokkeslett").arg(in.toString()));
+        out = QVariant(t);
+        return true;
+    }
+    case FieldType::Graphic:
+    case FieldType::Blob:
+        out = in.toByteArray();
+        return true;
+    }
+    return refuse(QStringLiteral("Ukjent felttype"));
+}
+
+bool Field::SetValue(const QVariant &value)
+{
+    return m_table->setFieldValue(m_index, value);
+}
+
+bool Field::SetAsString(const QString &text)
+{
+    return SetValue(QVariant(text));
+}

@@ -1,0 +1,307 @@
+#include "sqliteengine.h"
+#include "norwegiancollation.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <sqlite3.h>
+
+namespace {
+
+int collateNb(void *, int na, const void *a, int nb, const void *b)
+{
+    return CompareNorwegianUtf8(static_cast<const char *>(a), na, static_cast<const char *>(b), nb, false);
+}
+
+int collateNbCi(void *, int na, const void *a, int nb, const void *b)
+{
+    return CompareNorwegianUtf8(static_cast<const char *>(a), na, static_cast<const char *>(b), nb, true);
+}
+
+// SQLite's result codes in the error window's terms.
+int mapCode(int rc)
+{
+    switch (rc & 0xFF) {
+    case SQLITE_CONSTRAINT:
+        if (rc == SQLITE_CONSTRAINT_NOTNULL)
+            return DbErrorCode::FieldRequired;
+        if (rc == SQLITE_CONSTRAINT_FOREIGNKEY)
+            return DbErrorCode::MasterRecordMissing;
+        return DbErrorCode::KeyViolation;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return DbErrorCode::LockViolation;
+    case SQLITE_FULL:
+        return DbErrorCode::DiskFull;
+    case SQLITE_NOMEM:
+        return DbErrorCode::OutOfMemory;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        return DbErrorCode::AccessDenied;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+    case SQLITE_FORMAT:
+        return DbErrorCode::DataError;
+    case SQLITE_IOERR:
+        return DbErrorCode::WriteFault;
+    case SQLITE_CANTOPEN:
+        return DbErrorCode::DatabaseMissing;
+    default:
+        return DbErrorCode::None;
+    }
+}
+
+} // namespace
+
+SqliteEngine::SqliteEngine() : DbEngine(SqlDialect::Kind::SQLite) {}
+
+SqliteEngine::~SqliteEngine()
+{
+    close();
+}
+
+void SqliteEngine::registerCollations(sqlite3 *db)
+{
+    sqlite3_create_collation_v2(db, "rk_nb", SQLITE_UTF8, nullptr, collateNb, nullptr);
+    sqlite3_create_collation_v2(db, "rk_nb_ci", SQLITE_UTF8, nullptr, collateNbCi, nullptr);
+}
+
+bool SqliteEngine::open(const QString &path, bool create)
+{
+    close();
+    clearError();
+    const bool existed = QFileInfo::exists(path);
+    if (!existed && !create) {
+        setError(DbErrorCode::DatabaseMissing, QStringLiteral("Databasen finnes ikke"), path);
+        return false;
+    }
+    sqlite3 *db = nullptr;
+    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
+    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        setError(mapCode(rc) ? mapCode(rc) : DbErrorCode::DatabaseMissing,
+                 QStringLiteral("Kan ikke åpne databasen"),
+                 db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc)));
+        sqlite3_close_v2(db);
+        return false;
+    }
+    if (!existed)
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    m_db = db;
+    m_path = path;
+    sqlite3_extended_result_codes(m_db, 1);
+    // Another desk's write waits a while instead of failing at once.
+    sqlite3_busy_timeout(m_db, 10000);
+    registerCollations(m_db);
+    // WAL lets readers go on while one connection writes; NORMAL sync is still crash safe in WAL.
+    if (!exec(QStringLiteral("PRAGMA journal_mode=WAL")) || !exec(QStringLiteral("PRAGMA synchronous=NORMAL"))
+        || !exec(QStringLiteral("PRAGMA foreign_keys=ON"))) {
+        const DbError e = m_error;
+        close();
+        m_error = e;
+        if (m_error.code == 0)
+            m_error.code = DbErrorCode::DataError;
+        return false;
+    }
+    return true;
+}
+
+void SqliteEngine::close()
+{
+    for (sqlite3_stmt *st : std::as_const(m_statements))
+        sqlite3_finalize(st);
+    m_statements.clear();
+    if (m_db)
+        sqlite3_close_v2(m_db);
+    m_db = nullptr;
+}
+
+void SqliteEngine::setSqliteError(int rc, const QString &what)
+{
+    const QString detail = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc));
+    const int code = mapCode(sqlite3_extended_errcode(m_db) ? sqlite3_extended_errcode(m_db) : rc);
+    QString message;
+    switch (code) {
+    case DbErrorCode::KeyViolation: message = QStringLiteral("Key violation"); break;
+    case DbErrorCode::FieldRequired: message = QStringLiteral("Field value required"); break;
+    case DbErrorCode::LockViolation: message = QStringLiteral("Databasen er låst av en annen bruker"); break;
+    default: message = what; break;
+    }
+    setError(code, message, detail);
+}
+
+sqlite3_stmt *SqliteEngine::prepare(const QString &sql)
+{
+    if (!m_db) {
+        setError(DbErrorCode::DatabaseMissing, QStringLiteral("Databasen er ikke åpen"));
+        return nullptr;
+    }
+    auto it = m_statements.constFind(sql);
+    if (it != m_statements.constEnd())
+        return it.value();
+    sqlite3_stmt *st = nullptr;
+    const QByteArray utf8 = sql.toUtf8();
+    const int rc = sqlite3_prepare_v3(m_db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &st, nullptr);
+    if (rc != SQLITE_OK) {
+        setSqliteError(rc, QStringLiteral("Feil i spørring"));
+        return nullptr;
+    }
+    // Schema statements are rare and one-off; keep only the repeated ones.
+    if (m_statements.size() > 200) {
+        for (sqlite3_stmt *old : std::as_const(m_statements))
+            sqlite3_finalize(old);
+        m_statements.clear();
+    }
+    m_statements.insert(sql, st);
+    return st;
+}
+
+bool SqliteEngine::bind(sqlite3_stmt *st, const QVariantList &params)
+{
+    if (sqlite3_bind_parameter_count(st) != params.size()) {
+        setError(0, QStringLiteral("Feil antall verdier til spørringen"));
+        return false;
+    }
+    for (int i = 0; i < params.size(); ++i) {
+        const QVariant v = dialect().toDb(params[i]);
+        int rc = SQLITE_OK;
+        if (!v.isValid() || v.isNull()) {
+            rc = sqlite3_bind_null(st, i + 1);
+        } else {
+            switch (v.metaType().id()) {
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::LongLong:
+            case QMetaType::ULongLong:
+            case QMetaType::Short:
+            case QMetaType::UShort:
+                rc = sqlite3_bind_int64(st, i + 1, v.toLongLong());
+                break;
+            case QMetaType::Double:
+            case QMetaType::Float:
+                rc = sqlite3_bind_double(st, i + 1, v.toDouble());
+                break;
+            case QMetaType::QByteArray: {
+                const QByteArray b = v.toByteArray();
+                rc = sqlite3_bind_blob64(st, i + 1, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            default: {
+                const QByteArray t = v.toString().toUtf8();
+                rc = sqlite3_bind_text64(st, i + 1, t.constData(), sqlite3_uint64(t.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+                break;
+            }
+            }
+        }
+        if (rc != SQLITE_OK) {
+            setSqliteError(rc, QStringLiteral("Feil verdi til spørringen"));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool SqliteEngine::exec(const QString &sql, const QVariantList &params, qint64 *changes)
+{
+    sqlite3_stmt *st = prepare(sql);
+    if (!st || !bind(st, params)) {
+        if (st) sqlite3_reset(st);
+        return false;
+    }
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    }
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    if (rc != SQLITE_DONE) {
+        setSqliteError(rc, QStringLiteral("Feil under skriving til databasen"));
+        return false;
+    }
+    if (changes)
+        *changes = sqlite3_changes64(m_db);
+    return true;
+}
+
+bool SqliteEngine::query(const QString &sql, const QVariantList &params,
+                         const std::function<bool(const QVariantList &row)> &row)
+{
+    sqlite3_stmt *st = prepare(sql);
+    if (!st || !bind(st, params)) {
+        if (st) sqlite3_reset(st);
+        return false;
+    }
+    const int n = sqlite3_column_count(st);
+    QVariantList values;
+    values.reserve(n);
+    int rc;
+    bool more = true;
+    while (more && (rc = sqlite3_step(st)) == SQLITE_ROW) {
+        values.clear();
+        for (int c = 0; c < n; ++c) {
+            switch (sqlite3_column_type(st, c)) {
+            case SQLITE_INTEGER:
+                values.append(QVariant(qlonglong(sqlite3_column_int64(st, c))));
+                break;
+            case SQLITE_FLOAT:
+                values.append(QVariant(sqlite3_column_double(st, c)));
+                break;
+            case SQLITE_TEXT:
+                values.append(QVariant(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, c)),
+                                                         sqlite3_column_bytes(st, c))));
+                break;
+            case SQLITE_BLOB: {
+                const void *p = sqlite3_column_blob(st, c);
+                values.append(QVariant(QByteArray(static_cast<const char *>(p), sqlite3_column_bytes(st, c))));
+                break;
+            }
+            default:
+                values.append(QVariant());
+                break;
+            }
+        }
+        more = row(values);
+    }
+    if (more && rc != SQLITE_DONE) {
+        setSqliteError(rc, QStringLiteral("Feil under lesing fra databasen"));
+        sqlite3_reset(st);
+        return false;
+    }
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    return true;
+}
+
+bool SqliteEngine::tableExists(const QString &table)
+{
+    QVariant v;
+    if (!queryValue(QStringLiteral("SELECT COUNT(*) FROM sqlite_schema WHERE type = 'table' AND name = ? COLLATE NOCASE"),
+                    {table}, v))
+        return false;
+    return v.toLongLong() > 0;
+}
+
+bool SqliteEngine::columnNames(const QString &table, QStringList &names)
+{
+    names.clear();
+    return query(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table}, [&names](const QVariantList &r) {
+        names << r.value(0).toString();
+        return true;
+    });
+}
+
+bool SqliteEngine::beginTransaction()
+{
+    // IMMEDIATE takes the write lock now, so two desks posting at once queue up instead of
+    // one failing halfway with a busy error.
+    return exec(QStringLiteral("BEGIN IMMEDIATE"));
+}
+
+bool SqliteEngine::commitTransaction()
+{
+    return exec(QStringLiteral("COMMIT"));
+}
+
+void SqliteEngine::rollbackTransaction()
+{
+    exec(QStringLiteral("ROLLBACK"));
+}

@@ -310,18 +310,19 @@ bool openFile(const QString &file, const QStringList &arguments, const QString &
     if (looksLikeAddress(file))
         return openWithHandler(file, workingFolder);
 
-    const QFileInfo info(QDir(workingFolder.isEmpty() ? QDir::currentPath() : workingFolder)
-                             .absoluteFilePath(file));
-    if (info.exists()) {
-        if (isProgramFile(info))
-            return startDetached(info.absoluteFilePath(), arguments, workingFolder);
-        return openWithHandler(info.absoluteFilePath(), workingFolder);
-    }
-    if (!file.contains(QLatin1Char('/'))) {
+    // A bare name is a program of the search path. A file of that name in the working folder
+    // is only ever opened as a document: running whatever lies in the current folder under a
+    // program's name is how a planted file takes over.
+    const bool bareName = !file.contains(QLatin1Char('/'));
+    if (bareName) {
         const QString program = programOnPath(file);
         if (!program.isEmpty())
             return startDetached(program, arguments, workingFolder);
     }
+    const QFileInfo info(QDir(workingFolder.isEmpty() ? QDir::currentPath() : workingFolder)
+                             .absoluteFilePath(file));
+    if (info.exists() && !bareName && isProgramFile(info))
+        return startDetached(info.absoluteFilePath(), arguments, workingFolder);
     return openWithHandler(file, workingFolder);
 }
 

@@ -57,8 +57,9 @@ QString DesktopFolder();
 // --- Actions ------------------------------------------------------------------------------
 
 // Opens a document, folder or web address with the desktop's default handler (xdg-open), or
-// starts a program: a program file (ELF binary or script with execute permission) or a name
-// found on the search path, with `parameters` split into arguments like a command line
+// starts a program: a name found on the search path, or a program file (ELF binary or script
+// with execute permission) given with a folder part ("./x" or a full path; a bare name is
+// never run from the working folder), with `parameters` split into arguments like a command line
 // ("double quotes" group words; nothing is ever handed to a shell). "notepad.exe" stands for
 // the desktop's text editor and "explorer.exe" for its file manager; both take the whole
 // parameter text as one path. `workingFolder` may be empty. Shows the wait cursor while the

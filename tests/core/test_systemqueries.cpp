@@ -282,6 +282,13 @@ TEST_F(OpenDocumentTest, ProgramsGetTheirArgumentsOneByOne)
     ASSERT_TRUE(testenv::writeFile(doc, "AC1015"));
     QFile::setPermissions(doc, QFile::ReadOwner | QFile::ExeOwner);
     EXPECT_EQ(recorded([&] { return OpenDocument(doc, "-x"); }), QStringList({"xdg-open", QDir::currentPath(), doc}));
+    // A program of the working folder called by its bare name is not run.
+    QFile::copy(bin + "/rkprog", work + "/planted");
+    QFile::setPermissions(work + "/planted", QFile::ReadOwner | QFile::ExeOwner);
+    EXPECT_EQ(recorded([&] { return OpenDocument("planted", "-x", work); }),
+              QStringList({"xdg-open", work, work + "/planted"}));
+    EXPECT_EQ(recorded([&] { return OpenDocument("./planted", "-x", work); }),
+              QStringList({"planted", work, "-x"}));
 }
 
 TEST_F(OpenDocumentTest, NothingToStartIsNotReportedAsStarted)

@@ -135,7 +135,8 @@ bool SearchDialog(bool continueSearch)
     for (QLabel *label : {f->FeilMsg, f->Msg1, f->Msg2})
         label->setVisible(false);
     MsgFormLayout l;
-    l.windowWidth = MsgFormBaseWidth;
+    // 202 pixels, unless the system's font needs more for "Søk fra start" to show whole.
+    l.windowWidth = qMax(MsgFormBaseWidth, f->FraStart->geometry().right() + 1 + 8);
     PlaceMsgFormButtons(l, f->OkKnapp->width());
     applyButtons(f, l);
     f->JaKnapp->setVisible(true);

@@ -311,7 +311,15 @@ private slots:
         DialogDriver driver;
         driver.whenModal([&](QWidget *) {
             QCOMPARE(f->windowTitle(), QStringLiteral("Søk etter...."));
-            QCOMPARE(f->width(), 202);
+            // 202 pixels wide, or wider when the font needs it for the check boxes.
+            QVERIFY(f->width() >= 202);
+            QVERIFY(f->rect().contains(f->FraStart->geometry()));
+            QVERIFY(f->FraStart->width() >= f->FraStart->sizeHint().width());
+            if (f->width() > 202)
+                QCOMPARE(f->FraStart->geometry().right() + 1 + 8, f->width());
+            QCOMPARE(f->OkKnapp->isVisible(), false);
+            QCOMPARE(f->JaKnapp->x() + f->JaKnapp->width(), f->width() / 2 - 15);
+            QCOMPARE(f->NeiKnapp->x(), f->width() / 2 + 15);
             QCOMPARE(f->JaKnapp->text(), QStringLiteral("Søk"));
             QCOMPARE(f->NeiKnapp->text(), QStringLiteral("Avbryt"));
             QCOMPARE(visibleButtons(f), (QStringList{QStringLiteral("JaKnapp"), QStringLiteral("NeiKnapp")}));

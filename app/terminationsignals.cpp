@@ -12,9 +12,19 @@ namespace {
 
 // [0] is read by the event loop, [1] written by the signal handler.
 int g_pipe[2] = {-1, -1};
+// A signal is waiting for the event loop.
+volatile std::sig_atomic_t g_pending = 0;
 
 void onSignal(int number)
 {
+    // A second signal while the first still waits means the program is stuck (for instance
+    // in a connection that hangs during start-up): end it the way the signal always does.
+    if (g_pending) {
+        std::signal(number, SIG_DFL);
+        std::raise(number);
+        return;
+    }
+    g_pending = 1;
     // Only async-signal-safe calls here: one byte into the socket, errno kept.
     const int savedErrno = errno;
     const unsigned char byte = static_cast<unsigned char>(number);
@@ -57,6 +67,7 @@ void TerminationSignals::readSignals()
 {
     unsigned char bytes[16];
     ssize_t count;
+    g_pending = 0;
     while ((count = ::read(g_pipe[0], bytes, sizeof bytes)) > 0) {
         for (ssize_t i = 0; i < count; ++i)
             emit Received(bytes[i]);

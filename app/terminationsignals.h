@@ -13,6 +13,7 @@ class TerminationSignals : public QObject
 public:
     // Installs the signal handlers. Call once, as early as possible; a signal that comes
     // before a TerminationSignals object exists waits for it instead of ending the process.
+    // A second signal while one still waits ends the process as the signal normally does.
     static bool Catch();
 
     // Delivers the caught signals through Received from the event loop on.

@@ -2,6 +2,8 @@
 #include "programinfo.h"
 #include "settings.h"
 #include "terminationsignals.h"
+#include "tinputform.h"
+#include "tjaneiform.h"
 #include "treklamasjonform.h"
 
 #include <QApplication>
@@ -72,8 +74,27 @@ std::unique_ptr<TReklamasjonform> createMainWindow()
     return form;
 }
 
-// Step 4, the data module with the login and the server connection, and step 5, the
-// program's other windows, are created between the main window and the message loop.
+// Step 4, the data module with the login and the server connection, comes here, between the
+// main window and the program's other windows.
+
+// Step 5: the program's other windows, one instance each, in this order, living until the
+// end: Brukerform, SysInfoForm, AboutBox, rekldata, VelgFirmaVindu, RapportValgForm,
+// PrintForm, Aliasdialog, JaNeiForm, InputForm, FirmaForm, ReklStatusForm, ErrorForm,
+// KalkulatorForm, SendSMTPForm. They belong to the main window, so that the window system
+// keeps them with it and they go when it goes.
+void createWindows(TReklamasjonform &mainForm)
+{
+    JaNeiForm = new TJaNeiForm(&mainForm);
+    InputForm = new TInputForm(&mainForm);
+}
+
+void destroyWindows(std::unique_ptr<TReklamasjonform> &mainForm)
+{
+    JaNeiForm = nullptr;
+    InputForm = nullptr;
+    Reklamasjonform = nullptr;
+    mainForm.reset();
+}
 
 // Steps 6 and 7: the message loop shows the main window and runs until it closes.
 int runMessageLoop(QApplication &app, TReklamasjonform &form)
@@ -101,12 +122,12 @@ int main(int argc, char **argv)
     startSettingsAndLog();
     initApplication(app);
     auto mainForm = createMainWindow();
+    createWindows(*mainForm);
 
     const int exitCode = runMessageLoop(app, *mainForm);
 
     // End: the windows go first, then the settings are written with the log's summary.
-    Reklamasjonform = nullptr;
-    mainForm.reset();
+    destroyWindows(mainForm);
     SettingsShutdown();
     return exitCode;
 }

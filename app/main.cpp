@@ -1,4 +1,5 @@
 // Start-up and end of the program. Each step relies on the steps before it.
+#include "dataflags.h"
 #include "programinfo.h"
 #include "settings.h"
 #include "terminationsignals.h"
@@ -99,6 +100,10 @@ void destroyWindows(std::unique_ptr<TReklamasjonform> &mainForm)
 // Steps 6 and 7: the message loop shows the main window and runs until it closes.
 int runMessageLoop(QApplication &app, TReklamasjonform &form)
 {
+    // A stop asked for during start-up ends the loop at its first turn: the main window is
+    // never shown then, and nothing can be done in it.
+    if (ProgramEnding())
+        return 0;
     form.show();
     // A termination signal closes the main window like its close box. Signals that came
     // during start-up were kept and are handled at the loop's first turn.

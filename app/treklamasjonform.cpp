@@ -1,5 +1,6 @@
 #include "treklamasjonform.h"
 
+#include "dataflags.h"
 #include "programname.h"
 #include "settings.h"
 
@@ -112,7 +113,10 @@ void TReklamasjonform::resizeEvent(QResizeEvent *event)
 
 void TReklamasjonform::closeEvent(QCloseEvent *event)
 {
-    FormClose();
+    // A program told to stop (login cancelled, the error window's commands) closes its
+    // windows without their own close steps, so the placement is not saved then.
+    if (!ProgramEnding())
+        FormClose();
     QMainWindow::closeEvent(event);
     if (event->isAccepted())
         emit Closed();

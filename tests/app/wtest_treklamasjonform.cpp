@@ -1,5 +1,6 @@
 // The main window frame driven as a user would: its caption, its menu, its width limit and
 // its stored placement, on a settings store started in a scratch folder.
+#include "dataflags.h"
 #include "programname.h"
 #include "settings.h"
 #include "treklamasjonform.h"
@@ -108,6 +109,7 @@ private slots:
     void widthIsLimited_data();
     void widthIsLimited();
     void avsluttClosesAndSavesPlacement();
+    void stoppingProgramKeepsStoredPlacement();
     void showRestoresPlacement_data();
     void showRestoresPlacement();
 
@@ -269,6 +271,28 @@ void FrameTest::avsluttClosesAndSavesPlacement()
              qPrintable(stored.value("Height")));
     QVERIFY(stored.contains("Diverse"));
     QCOMPARE(stored.value("Diverse"), QString());
+}
+
+void FrameTest::stoppingProgramKeepsStoredPlacement()
+{
+    writePlacement(11, 12, 313, 414, QString());
+    TReklamasjonform form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.move(90, 95);
+    QSignalSpy closed(&form, &TReklamasjonform::Closed);
+
+    SetProgramEnding(true);
+    form.close();
+    SetProgramEnding(false);
+
+    QVERIFY(!form.isVisible());
+    QCOMPARE(closed.count(), 1); // the program still ends with its main window
+    const QMap<QString, QString> stored = readPlacement();
+    QCOMPARE(stored.value("Left"), QStringLiteral("11"));
+    QCOMPARE(stored.value("Top"), QStringLiteral("12"));
+    QCOMPARE(stored.value("Height"), QStringLiteral("313"));
+    QCOMPARE(stored.value("Width"), QStringLiteral("414"));
 }
 
 void FrameTest::showRestoresPlacement_data()

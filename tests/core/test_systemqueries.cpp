@@ -335,8 +335,10 @@ TEST(SelectFolder, CancelKeepsTheStartFolderAndEnterTakesTheTypedOne)
     onDialog([&other](QFileDialog *dialog) {
         auto *edit = dialog->findChild<QLineEdit *>("fileNameEdit");
         ASSERT_NE(edit, nullptr);
+        // The whole path at once: typed key by key, the dialog's background folder listing
+        // races the keys and may jump into "/" after the first one.
         edit->setFocus();
-        QTest::keyClicks(edit, other);
+        edit->setText(other);
         QTest::keyClick(edit, Qt::Key_Return);
     });
     EXPECT_EQ(SelectFolder(start), other);

@@ -1,10 +1,14 @@
 #include "datasource.h"
 #include "table.h"
 
-DataSource::DataSource(QObject *parent) : QObject(parent) {}
+DataSource::DataSource(QObject *parent) : QObject(parent)
+{
+    qRegisterMetaType<Field *>();
+}
 
 DataSource::DataSource(Table *table, QObject *parent) : QObject(parent)
 {
+    qRegisterMetaType<Field *>();
     SetDataSet(table);
 }
 

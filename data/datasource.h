@@ -10,6 +10,9 @@ class Field;
 class Table;
 enum class TableState;
 
+Q_DECLARE_OPAQUE_POINTER(Field *)
+Q_DECLARE_METATYPE(Field *)
+
 class DataSource : public QObject {
     Q_OBJECT
 public:

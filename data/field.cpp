@@ -276,6 +276,11 @@ bool Field::Convert(const QVariant &in, QVariant &out, QString *why) const
     out = QVariant();
     if (!in.isValid() || in.isNull())
         return true;
+    // Qt 6 does not count an empty date as a null variant; the field does.
+    if ((in.metaType().id() == QMetaType::QDateTime && !in.toDateTime().isValid())
+        || (in.metaType().id() == QMetaType::QDate && !in.toDate().isValid())
+        || (in.metaType().id() == QMetaType::QTime && !in.toTime().isValid()))
+        return true;
     const bool inIsText = in.metaType().id() == QMetaType::QString;
     const QString text = inIsText ? in.toString().trimmed() : QString();
     if (inIsText && text.isEmpty() && !IsText())

@@ -1472,6 +1472,7 @@ bool Table::Delete()
     if (!runEvent(BeforeDelete) || !runEvent(BeforeScroll))
         return false;
     const qint64 rid = m_window[size_t(m_cur)].rid;
+    const QVariantList key = keyOf(m_window[size_t(m_cur)]);
     const SqlDialect &d = m_engine->dialect();
     qint64 changes = 0;
     if (!m_engine->begin())
@@ -1489,11 +1490,11 @@ bool Table::Delete()
     const qint64 count = m_count;
     m_anchors.clear();
     m_count = count > 0 ? count - 1 : -1;
-    if (m_cur >= int(m_window.size()) && !extendForward())
+    if (m_window.empty()) {
+        // The window held only this record: read on from where it stood.
+        positionNear(key);
+    } else if (m_cur >= int(m_window.size()) && !extendForward()) {
         m_cur = int(m_window.size()) - 1;
-    if (m_window.empty() && !m_hasFirst) {
-        // The window held only this record: read what lies before it.
-        loadFromEnd();
     }
     m_bof = m_window.empty();
     m_eof = m_window.empty();

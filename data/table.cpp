@@ -9,6 +9,8 @@ namespace {
 constexpr int kMaxWindow = 4 * Table::PageSize;
 constexpr qint64 kMaxWalk = 20000;   // beyond this a position is found by offset from an end
 constexpr int kMaxAnchors = 512;
+// A jump to an end reads one row; the page behind it comes when the cursor moves on.
+constexpr int kFirstPage = 1;
 
 QString notEditing()
 {
@@ -196,18 +198,37 @@ const Table::Row *Table::activeRow() const
     return nullptr;
 }
 
+QVariant Table::typedValue(const Row &r, int index) const
+{
+    if (index < 0 || index >= r.values.size())
+        return QVariant();
+    if (r.typed || !m_engine)
+        return r.values[index];
+    // Rows are kept as read and converted when a field is looked at: most are never looked at.
+    return m_engine->dialect().fromDb(r.values[index], m_def.fields[index].type);
+}
+
+Table::Row Table::typedRow(const Row &r) const
+{
+    Row t = r;
+    if (!r.typed) {
+        for (int i = 0; i < t.values.size(); ++i)
+            t.values[i] = typedValue(r, i);
+        t.typed = true;
+    }
+    return t;
+}
+
 QVariant Table::fieldValue(int index) const
 {
     const Row *r = activeRow();
-    if (!r || index < 0 || index >= r->values.size())
-        return QVariant();
-    return r->values[index];
+    return r ? typedValue(*r, index) : QVariant();
 }
 
 QVariant Table::oldFieldValue(int index) const
 {
     if (m_state == TableState::Edit && m_cur >= 0 && m_cur < int(m_window.size()))
-        return m_window[size_t(m_cur)].values.value(index);
+        return typedValue(m_window[size_t(m_cur)], index);
     if (m_state == TableState::Insert)
         return QVariant();
     return fieldValue(index);
@@ -298,11 +319,8 @@ Table::Row Table::makeRow(const QVariantList &db) const
     r.rid = db.value(0).toLongLong();
     r.version = db.value(1).toLongLong();
     r.values.resize(m_fieldList.size());
-    const SqlDialect &d = m_engine->dialect();
-    for (int j = 0; j < m_stored.size(); ++j) {
-        const int i = m_stored[j];
-        r.values[i] = d.fromDb(db.value(2 + j), m_def.fields[i].type);
-    }
+    for (int j = 0; j < m_stored.size(); ++j)
+        r.values[m_stored[j]] = db.value(2 + j);
     const_cast<Table *>(this)->calcFields(r);
     return r;
 }
@@ -648,13 +666,13 @@ bool Table::loadFromStart()
 {
     m_unloaded = false;
     std::deque<Row> rows;
-    const bool ok = fetch(std::nullopt, false, false, PageSize, rows);
+    const bool ok = fetch(std::nullopt, false, false, kFirstPage, rows);
     resetWindow();
     if (!ok)
         return false;
     m_window = std::move(rows);
     m_hasFirst = true;
-    m_hasLast = int(m_window.size()) < PageSize;
+    m_hasLast = int(m_window.size()) < kFirstPage;
     m_winStart = 0;
     m_cur = m_window.empty() ? -1 : 0;
     m_bof = true;
@@ -668,13 +686,13 @@ bool Table::loadFromEnd()
 {
     m_unloaded = false;
     std::deque<Row> rows;
-    const bool ok = fetch(std::nullopt, true, false, PageSize, rows);
+    const bool ok = fetch(std::nullopt, true, false, kFirstPage, rows);
     resetWindow();
     if (!ok)
         return false;
     m_window.assign(rows.rbegin(), rows.rend());
     m_hasLast = true;
-    m_hasFirst = int(m_window.size()) < PageSize;
+    m_hasFirst = int(m_window.size()) < kFirstPage;
     if (m_hasFirst) {
         m_winStart = 0;
         m_count = qint64(m_window.size());
@@ -1116,7 +1134,7 @@ bool Table::ReadRows(qint64 first, int count, QList<QVariantList> &rows, QList<B
         return true;
     const qint64 end = qMin(total, pos + count);
     auto emitRow = [&](const Row &r) {
-        rows.append(r.values);
+        rows.append(typedRow(r).values);
         if (bookmarks)
             bookmarks->append(Bookmark{r.rid});
     };
@@ -1244,7 +1262,7 @@ bool Table::Edit()
     if (!found)
         return fail(DbErrorCode::RecordChanged, QStringLiteral("Posten er slettet av en annen bruker"), m_def.tableName);
     m_window[size_t(m_cur)] = fresh;
-    m_buffer = fresh;
+    m_buffer = typedRow(fresh);
     m_changed = QList<bool>(m_fieldList.size(), false);
     m_modified = false;
     m_state = TableState::Edit;
@@ -1267,6 +1285,7 @@ bool Table::Insert()
     ensureLoaded();
     m_insertAt = m_cur < 0 ? 0 : m_cur;
     m_buffer = Row();
+    m_buffer.typed = true;
     m_buffer.values.resize(m_fieldList.size());
     m_changed = QList<bool>(m_fieldList.size(), false);
     m_state = TableState::Insert;
@@ -1717,9 +1736,9 @@ bool Table::FindKey(const QVariantList &values)
         return false;
     if (rows.empty())
         return false;
-    const QVariantList found = keyOf(rows.front());
+    const Row first = typedRow(rows.front());
     for (int i = 0; i < key.size(); ++i)
-        if (found.value(i) != key[i])
+        if (first.values.value(m_key[i].field) != key[i])
             return false;
     return FindNearest(values);
 }

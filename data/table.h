@@ -176,7 +176,8 @@ private:
     struct Row {
         qint64 rid = 0;
         qint64 version = 0;
-        QVariantList values;   // every field in field order, in the field's type
+        QVariantList values;   // every field in field order
+        bool typed = false;    // values in the field's type; otherwise as the database gave them
     };
     struct KeyPart {
         int field = -1;        // -1: the row identity
@@ -218,6 +219,8 @@ private:
     bool countBefore(const QVariantList &key, qint64 &n);
     bool keyAtOffset(qint64 offset, bool fromEnd, std::optional<QVariantList> &key);
     Row makeRow(const QVariantList &db) const;
+    QVariant typedValue(const Row &r, int index) const;
+    Row typedRow(const Row &r) const;
     void calcFields(Row &row);
 
     // Window of consecutive rows around the cursor.

@@ -162,6 +162,64 @@ TEST_F(PrintEngineTest, TurnedTextRunsCounterClockwiseFromItsCorner)
     EXPECT_EQ(inkIn(QRect(200 - h - 2, 400 - w, h, w)), 0); // nothing on the left
 }
 
+TEST_F(PrintEngineTest, ShapesPutTheirInkWhereTheGeometrySays)
+{
+    QImage image(1050, 1485, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    PrintEngine e;
+    e.SetZoom(5);
+    e.ResetView(); // no margins: origin at the sheet's corner, 5 pixels per mm
+    e.SetCanvas(&painter);
+    auto gray = [&](int x, int y) { return qGray(image.pixel(x, y)); };
+
+    // Arrows: seven segments, tip at 2s + s/2 from the point.
+    e.DrawArrow(50, 50, 4, PrintEngine::ArrowRight);
+    e.DrawArrow(150, 50, 4, PrintEngine::ArrowDown);
+    e.DrawArrow(100, 100, 4, 4); // no such direction
+    // The left half of an ellipse in the box (20, 150)-(60, 250).
+    e.DrawArc(20, 150, 60, 250, 40, 150, 40, 250);
+    // A ticked and an empty check box.
+    e.SetFont("DejaVu Sans", 12);
+    e.SetRow(200);
+    e.CheckBoxText(100, "Ja", true);
+    const int h = e.LineHeight();
+    e.SetRow(220);
+    e.CheckBoxText(100, "Nei", false);
+    // A shaded heading moves the line on and leaves the brush white.
+    e.SetRow(260);
+    e.SectionHeading("Kontakt");
+    const int afterHeading = e.Y();
+    e.DrawHatchedBox(10, 10, 20, 20, PrintEngine::DiagonalCross);
+    e.SetCanvas(nullptr);
+    painter.end();
+
+    EXPECT_LT(gray(300, 250), 128);  // right arrow's tip (60, 50)
+    EXPECT_LT(gray(250, 250), 128);  // its tail at x = 50
+    EXPECT_EQ(gray(262, 250), 255);  // inside the outline
+    EXPECT_LT(gray(750, 300), 128);  // down arrow's tip (150, 60)
+    EXPECT_LT(gray(750, 250), 128);  // its tail at y = 50
+    for (int x = 470; x < 530; ++x)  // the unknown direction drew nothing
+        ASSERT_EQ(gray(x, 500), 255) << x;
+    EXPECT_LT(gray(100, 1000), 128); // the arc's far left (20, 200)
+    EXPECT_EQ(gray(299, 1000), 255); // nothing on the right side
+    EXPECT_LT(gray(200, 750), 128);  // it starts at the top (40, 150)
+
+    const int side = 5 * (h - h / 3);
+    const int x1 = 5 * 101;
+    const int ticked = 5 * 200 + h / 4;
+    const int empty = 5 * 220 + h / 4;
+    EXPECT_LT(gray(x1, ticked + side / 2), 128);                   // box edge
+    EXPECT_LT(gray(x1 + side / 2, ticked + side / 2), 128);        // the cross's centre
+    EXPECT_LT(gray(x1, empty + side / 2), 128);
+    EXPECT_EQ(gray(x1 + side / 2, empty + side / 2), 255);         // empty inside
+
+    EXPECT_EQ(afterHeading, 260 + h);
+    EXPECT_EQ(QColor(image.pixel(1040, 5 * 260 + 2)), QColor(192, 192, 192)); // silver band to the right edge
+    EXPECT_EQ(e.Brush(), QBrush(Qt::white, Qt::SolidPattern));
+    EXPECT_EQ(e.Pen().color(), QColor(Qt::black));
+}
+
 TEST_F(PrintEngineTest, TextColourPenWidthAndPreviewFontSize)
 {
     struct { const char *value; bool black; } colours[] = {

@@ -345,6 +345,66 @@ TEST_F(TableOps, FilterAppliesATextAndKeepsOneInForce)
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
+// The filter texts the program itself builds, run on a real table: dates cover whole days,
+// booleans and numbers compare as stored.
+TEST_F(TableOps, FilterTextsOfTheProgramSelectTheirRecords)
+{
+    TableDef def;
+    def.component = "TidTable";
+    def.tableName = "TIMER";
+    for (auto [name, type] : {std::pair{"REG_NR", FieldType::Float}, {"AVLEST", FieldType::Boolean},
+                              {"DATO", FieldType::DateTime}, {"TEKST", FieldType::String}}) {
+        FieldDef f;
+        f.name = name;
+        f.type = type;
+        f.size = type == FieldType::String ? 40 : 0;
+        def.fields << f;
+    }
+    Table t(def);
+    t.SetEngine(&m_engine);
+    t.SetDatabaseName("Verkstua");
+    ASSERT_TRUE(TableOpen(t));
+    const struct {
+        double regNr;
+        bool avlest;
+        QDateTime dato;
+        const char *tekst;
+    } rows[] = {
+        {12001, false, QDateTime(QDate(2011, 1, 1), QTime(0, 0)), "a"},
+        {12001, true, QDateTime(QDate(2011, 12, 31), QTime(16, 45)), "b"},
+        {12002, false, QDateTime(QDate(2010, 12, 31), QTime(23, 59)), "c"},
+        {12001, false, QDateTime(QDate(2012, 1, 1), QTime(0, 0)), "d"},
+    };
+    for (const auto &r : rows) {
+        ASSERT_TRUE(t.Append());
+        t.FieldByName("REG_NR")->SetValue(r.regNr);
+        t.FieldByName("AVLEST")->SetValue(r.avlest);
+        t.FieldByName("DATO")->SetValue(r.dato);
+        t.FieldByName("TEKST")->SetValue(QString::fromUtf8(r.tekst));
+        ASSERT_TRUE(t.Post()) << t.LastError().message.toStdString();
+    }
+    ModalWatch watch;
+    const std::pair<const char *, const char *> cases[] = {
+        {"REG_NR=12001 AND AVLEST=FALSE", "ad"},
+        {"REG_NR=12001 AND AVLEST=TRUE", "b"},
+        {"REG_NR=12001", "abd"},
+        {"DATO<='31.12.2011' AND DATO>='01.01.2011'", "ab"},
+        {"DATO='31.12.2011'", "b"},
+        {"NOT (DATO>='01.01.2011') OR TEKST='d'", "cd"},
+    };
+    for (const auto &[filter, expected] : cases) {
+        SCOPED_TRACE(filter);
+        ASSERT_TRUE(TableFilter(t, QString::fromUtf8(filter)));
+        QString seen;
+        for (bool ok = t.First(); ok && !t.Eof(); ok = t.Next())
+            seen += t.FieldByName("TEKST")->AsString();
+        EXPECT_EQ(seen, QString::fromUtf8(expected));
+        EXPECT_EQ(t.RecordCount(), qsizetype(strlen(expected)));
+    }
+    EXPECT_TRUE(watch.errors.isEmpty());
+    TableClose(t);
+}
+
 TEST_F(TableOps, FilterDeclinesAnEmptyUnfilteredTableButNotAnEmptyFilteredOne)
 {
     ModalWatch watch;

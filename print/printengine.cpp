@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace {
 
@@ -343,7 +344,7 @@ void PrintEngine::DrawArc(int x1, int y1, int x2, int y2, int x3, int y3, int x4
     auto parameterOf = [&](int px, int py) {
         const double dx = ToDevice(m_x + px) - cx;
         const double dy = ToDevice(m_y + py) - cy;
-        return std::atan2(-dy * a, dx * b) * 180.0 / M_PI;
+        return std::atan2(-dy * a, dx * b) * 180.0 / std::numbers::pi;
     };
     const double start = parameterOf(x3, y3);
     double span = parameterOf(x4, y4) - start;

@@ -306,6 +306,13 @@ TEST_F(TableOps, ASilentAbortStaysSilent)
 
 TEST_F(TableOps, FirstOpensAndMovesToTheStart)
 {
+    {
+        ModalWatch watch;
+        EXPECT_TRUE(TableFirst(*m_table)); // an empty table has nothing to fail on
+        EXPECT_TRUE(m_table->Active());
+        EXPECT_TRUE(watch.errors.isEmpty());
+        TableClose(*m_table);
+    }
     fill({{3, "C", 1}, {1, "A", 1}, {2, "B", 1}});
     m_table->SetIndexName("NR");
     ASSERT_TRUE(TableFirst(*m_table));

@@ -69,6 +69,7 @@ void IniFile::clear()
 {
     m_lines.clear();
     m_modified = false;
+    m_unreadable = false;
 }
 
 void IniFile::parse(const QByteArray &bytes)
@@ -96,12 +97,14 @@ bool IniFile::load(const QString &path, QString *error)
     if (!f.exists())
         return true;
     if (!f.open(QIODevice::ReadOnly)) {
+        m_unreadable = true;
         if (error)
             *error = f.errorString();
         return false;
     }
     const QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError) {
+        m_unreadable = true;
         if (error)
             *error = f.errorString();
         return false;
@@ -141,6 +144,8 @@ bool IniFile::save(QString *error)
     };
     if (m_path.isEmpty())
         return fail(QStringLiteral("ingen fil"));
+    if (m_unreadable && QFileInfo::exists(m_path))
+        return fail(QStringLiteral("%1 kunne ikke leses og blir ikke skrevet over").arg(QDir::toNativeSeparators(m_path)));
     if (isReadOnlyFile(m_path))
         return fail(QStringLiteral("%1 er skrivebeskyttet").arg(QDir::toNativeSeparators(m_path)));
     const QFileInfo folder(QFileInfo(m_path).absolutePath());

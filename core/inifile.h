@@ -17,7 +17,8 @@ public:
 
     // Loads the file at `path` and makes it the file that save() writes. An absent file
     // loads as an empty store and is no error; a file that exists but cannot be read
-    // leaves the store empty and returns false with the reason in `error`.
+    // leaves the store empty and returns false with the reason in `error`, and save() then
+    // refuses to write over it, since that would put the empty store in its place.
     bool load(const QString &path, QString *error = nullptr);
     // Replaces the content with the given bytes; the path is kept.
     void parse(const QByteArray &bytes);
@@ -66,4 +67,5 @@ private:
     QList<Line> m_lines;
     QString m_path;
     bool m_modified = false;
+    bool m_unreadable = false;
 };

@@ -275,7 +275,16 @@ QString EtcFolder()
 
 QString UserSettingsFilePath()
 {
-    return st().etcFolder + CurrentUserName() + QStringLiteral(".INI");
+    // The name comes from the login or the command line: it names a file in the etc folder
+    // and nothing else, so separators and the like cannot lead elsewhere.
+    QString name = CurrentUserName();
+    for (QChar &c : name) {
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 0x20)
+            c = QLatin1Char('_');
+    }
+    if (name.startsWith(QLatin1Char('.')))
+        name[0] = QLatin1Char('_');
+    return st().etcFolder + name + QStringLiteral(".INI");
 }
 
 bool SettingsFileReadOnly()

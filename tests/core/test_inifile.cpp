@@ -327,6 +327,27 @@ TEST(IniFileSave, FullDiskLeavesTheOldFile)
     EXPECT_TRUE(ini.isModified());
 }
 
+TEST(IniFileSave, FileThatCouldNotBeReadIsNeverWrittenOver)
+{
+    auto dir = testenv::scratchDir();
+    const QString path = dir->filePath("VARNHOLT.INI");
+    ASSERT_TRUE(testenv::writeFile(path, kSuiteFile));
+    // Writable but not readable for an ordinary user, in a folder open to everyone.
+    ::chmod(QFile::encodeName(dir->path()).constData(), 0777);
+    ::chmod(QFile::encodeName(path).constData(), 0222);
+    Flushed result;
+    bool loaded = true;
+    {
+        AsOrdinaryUser guard;
+        IniFile ini;
+        loaded = ini.load(path);
+        result = changeAndSave(ini);
+    }
+    EXPECT_FALSE(loaded);
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(testenv::readFile(path), kSuiteFile);
+}
+
 TEST(IniFileSave, ReadOnlyFileIsRecognised)
 {
     auto dir = testenv::scratchDir();

@@ -206,6 +206,24 @@ TEST_F(SettingsTest, UserFileAndBack)
     EXPECT_FALSE(main.contains("STANDARD", "LastEmailAddress"));
 }
 
+TEST_F(SettingsTest, UserFileStaysInTheEtcFolderWhateverTheName)
+{
+    open("");
+    struct Case { const char *user; const char *file; };
+    const Case cases[] = {
+        {"ola", "OLA.INI"}, {"../../x", "_._.._X.INI"}, {"a/b\\c", "A_B_C.INI"}, {".skjult", "_SKJULT.INI"},
+    };
+    for (const Case &c : cases) {
+        SetCurrentUserName(c.user);
+        EXPECT_EQ(UserSettingsFilePath(), m_etc + c.file) << c.user;
+        OpenUserSettings();
+        WriteSetting("Merke", c.user);
+        OpenMainSettings();
+        EXPECT_TRUE(QFileInfo::exists(m_etc + c.file)) << c.user;
+    }
+    EXPECT_EQ(QDir(m_dir->path()).entryList(QDir::Files), QStringList());
+}
+
 TEST_F(SettingsTest, PerDatabaseFileBecomesTheSettingsFile)
 {
     open("[STANDARD]\r\nNet_Alias=\r\n");

@@ -400,7 +400,7 @@ bool Table::buildOrder()
 bool Table::masterActive() const
 {
     if (!m_masterSource || m_masterFields.isEmpty())
-        return true;
+        return false;
     Table *m = m_masterSource->DataSet();
     return m && m->Active();
 }
@@ -430,8 +430,9 @@ QString Table::whereBase(QVariantList &params, bool forPaging) const
         }, params);
         conds << QLatin1Char('(') + sql + QLatin1Char(')');
     }
-    if (m_masterSource && !m_masterFields.isEmpty()) {
-        bool any = masterActive();
+    // A closed master leaves the detail unlinked, as the standard master link does.
+    if (m_masterSource && !m_masterFields.isEmpty() && masterActive()) {
+        bool any = true;
         for (int i = 0; any && i < m_masterFields.size(); ++i) {
             const QVariant v = m_masterKey.value(i);
             const int fi = m_def.fieldIndex(m_masterFields[i]);
@@ -841,6 +842,7 @@ bool Table::Open()
     if (!buildOrder())
         return undo();
     m_masterKey = masterValues();
+    m_masterLinked = masterActive();
     invalidateCounts();
     resetWindow();
     m_state = TableState::Browse;
@@ -1766,6 +1768,7 @@ void Table::SetMasterSource(DataSource *source)
     }
     if (Active()) {
         m_masterKey = masterValues();
+        m_masterLinked = masterActive();
         afterLayoutChange();
     }
 }
@@ -1775,6 +1778,7 @@ void Table::SetMasterFields(const QStringList &fields)
     m_masterFields = fields;
     if (Active()) {
         m_masterKey = masterValues();
+        m_masterLinked = masterActive();
         afterLayoutChange();
     }
 }
@@ -1784,11 +1788,13 @@ void Table::masterChanged()
     if (!Active())
         return;
     const QVariantList key = masterValues();
-    if (key == m_masterKey)
+    const bool linked = masterActive();
+    if (key == m_masterKey && linked == m_masterLinked)
         return;
     if (!checkBrowseMode())
         return;
     m_masterKey = key;
+    m_masterLinked = linked;
     afterLayoutChange();
     if (!IsEmpty())
         runEvent(AfterScroll);

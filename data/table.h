@@ -143,7 +143,7 @@ public:
 
     // Master link: the table shows only the rows whose fields (same names on both) equal the
     // master's current record, follows the master as it moves, and a new record takes the
-    // master's values.
+    // master's values. While the master is closed the link has no effect.
     DataSource *MasterSource() const;
     void SetMasterSource(DataSource *source);
     QStringList MasterFields() const { return m_masterFields; }
@@ -273,6 +273,7 @@ private:
     QPointer<DataSource> m_masterSource;
     QStringList m_masterFields;
     QVariantList m_masterKey;
+    bool m_masterLinked = false;
     QMetaObject::Connection m_masterConn[4];
 
     // The window.

@@ -482,8 +482,11 @@ TEST_P(TableSuite, DetailFollowsItsMaster)
     kunde->FieldByName("nr")->SetAsInteger(30);
     ASSERT_TRUE(kunde->Post());
     EXPECT_TRUE(linje.IsEmpty());
-    // A master that is closed shows no details.
+    // While the master is closed the link has no effect; reopened, it holds again.
     kunde->Close();
+    EXPECT_EQ(linje.RecordCount(), 2);
+    ASSERT_TRUE(kunde->Open());
+    ASSERT_TRUE(kunde->First());
     EXPECT_TRUE(linje.IsEmpty());
 }
 

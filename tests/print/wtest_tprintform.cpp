@@ -269,16 +269,28 @@ private slots:
     void utskriftPrintsTheDocumentAndKeepsThePreview()
     {
         QTemporaryDir dir;
-        const QString pdf = dir.filePath("forhandsvisning.pdf");
         PrintEngine engine;
         TPrintForm form(&engine);
         form.show();
-        DirectToPdf(pdf);
-        choose(form, form.Utskrift1);
-        QCOMPARE(pdftools::pages(pdf), 1);
-        QVERIFY(pdftools::text(pdf).contains("Test utskrift"));
-        QVERIFY(form.isVisible());
-        QVERIFY(!engine.Printing());
+        // Portrait, then landscape after "Roter", then portrait again.
+        struct { bool turn; QSize page; } prints[] = {
+            { false, QSize(595, 842) }, { true, QSize(842, 595) }, { true, QSize(595, 842) },
+        };
+        int n = 0;
+        for (const auto &p : prints) {
+            if (p.turn)
+                choose(form, form.Roter1);
+            const QString pdf = dir.filePath(QString("utskrift%1.pdf").arg(++n));
+            DirectToPdf(pdf);
+            choose(form, form.Utskrift1);
+            QCOMPARE(pdftools::pages(pdf), 1);
+            QCOMPARE(pdftools::pageSize(pdf).toSize(), p.page);
+            QVERIFY(pdftools::text(pdf).contains("Test utskrift"));
+            QVERIFY(form.isVisible());
+            QVERIFY(!engine.Printing());
+            // The preview keeps its own sheet after the print.
+            QCOMPARE(form.PaintBox->size(), (p.page.width() > p.page.height() ? QSize(297, 210) : QSize(210, 297)) * 5);
+        }
     }
 
     void printDialogOffersAPdfFileWithoutAPrinter()

@@ -1,0 +1,329 @@
+#include "tdatafiler.h"
+
+#include "catalogue.h"
+#include "dbengine.h"
+#include "dialogs.h"
+#include "tableops.h"
+#include "terrorform.h"
+
+#include <QDate>
+#include <QDateTime>
+
+TDataFiler *DataFiler = nullptr;
+
+namespace {
+
+// A number as a filter text wants it: no thousands separator, a point before decimals, whatever
+// the locale.
+QString filterNumber(double v)
+{
+    return QString::number(v, 'g', 15);
+}
+
+// A second desk can take the number between the check and the insert; then the post is refused
+// with a key violation, and numbering once more gets past it.
+constexpr int NumberingAttempts = 5;
+
+} // namespace
+
+TDataFiler::TDataFiler(QObject *parent) : QObject(parent)
+{
+    // Components first, so that master links can find their master's data source.
+#define RK_TABLE(C, N, S, G, ...) \
+    C = new Table(*FindTableDef(QStringLiteral(#C)), this); \
+    C->setObjectName(QStringLiteral(#C)); \
+    S = new DataSource(C, this); \
+    S->setObjectName(QStringLiteral(#S)); \
+    m_tables.append(C); \
+    m_sources.insert(C, S);
+#define RK_FIELD(C, F, ...) C##F = C->FieldByComponent(QStringLiteral(#C #F)); Q_ASSERT(C##F);
+#define RK_FIELD_AS(C, M, ...) M = C->FieldByComponent(QStringLiteral(#M)); Q_ASSERT(M);
+#define RK_END(C)
+#include "catalogue.def"
+#undef RK_TABLE
+#undef RK_FIELD
+#undef RK_FIELD_AS
+#undef RK_END
+
+    for (Table *t : m_tables) {
+        const TableDef &def = t->Def();
+        t->SetDatabaseName(def.fixedAlias);
+        if (!def.indexName.isEmpty())
+            t->SetIndexName(def.indexName);
+        else if (!def.indexFieldNames.isEmpty())
+            t->SetIndexFieldNames(def.indexFieldNames);
+        if (!def.filter.isEmpty()) {
+            t->SetFilter(def.filter);
+            t->SetFiltered(def.filtered);
+        }
+        if (!def.masterSource.isEmpty()) {
+            for (Table *m : m_tables)
+                if (m->Def().dataSource == def.masterSource)
+                    t->SetMasterSource(m_sources.value(m));
+            t->SetMasterFields(def.masterFields);
+        }
+        bindHandlers(t);
+    }
+    if (!DataFiler)
+        DataFiler = this;
+}
+
+TDataFiler::~TDataFiler()
+{
+    for (Table *t : m_tables)
+        t->Close();
+    if (DataFiler == this)
+        DataFiler = nullptr;
+}
+
+Table *TDataFiler::TableComponent(const QString &component) const
+{
+    for (Table *t : m_tables)
+        if (t->Name() == component)
+            return t;
+    return nullptr;
+}
+
+Table *TDataFiler::TableNamed(const QString &tableName) const
+{
+    for (Table *t : m_tables)
+        if (t->TableName().compare(tableName, Qt::CaseInsensitive) == 0)
+            return t;
+    return nullptr;
+}
+
+DataSource *TDataFiler::SourceOf(const Table *table) const
+{
+    return m_sources.value(table);
+}
+
+void TDataFiler::SetEngineForAll(DbEngine *engine)
+{
+    for (Table *t : m_tables)
+        t->SetEngine(engine);
+}
+
+// ---- Binding ------------------------------------------------------------------------------------
+
+const QHash<QString, TDataFiler::Handler> &TDataFiler::handlerTable()
+{
+    static const QHash<QString, Handler> table = [] {
+        QHash<QString, Handler> h;
+#define RK_HANDLER(H) h.insert(QStringLiteral(#H), &TDataFiler::H);
+        RK_HANDLER(ReklamasjonTableAfterOpen)
+        RK_HANDLER(ReklamasjonTableBeforeInsert)
+        RK_HANDLER(ReklamasjonTableNewRecord)
+        RK_HANDLER(ReklamasjonTableBeforePost)
+        RK_HANDLER(ReklamasjonTableBeforeDelete)
+        RK_HANDLER(TilbudTableAfterOpen)
+        RK_HANDLER(FakturatableAfterOpen)
+        RK_HANDLER(OrdreTableAfterOpen)
+        RK_HANDLER(InnkjopTableAfterOpen)
+        RK_HANDLER(ProsjektTableAfterOpen)
+        RK_HANDLER(PosteringTableAfterOpen)
+        RK_HANDLER(ProsjektTableAfterScroll)
+        RK_HANDLER(UtstyrTableAfterScroll)
+        RK_HANDLER(UtstyrTableAfterDelete)
+        RK_HANDLER(FakturatableBeforeDelete)
+        RK_CONFIRMING_DELETE_HANDLERS(RK_HANDLER)
+#undef RK_HANDLER
+        return h;
+    }();
+    return table;
+}
+
+void TDataFiler::bindEvent(Table *table, const QString &event, Table::Event run)
+{
+    Table::Event *slot = nullptr;
+    if (event == QLatin1String("AfterOpen")) slot = &table->AfterOpen;
+    else if (event == QLatin1String("BeforeInsert")) slot = &table->BeforeInsert;
+    else if (event == QLatin1String("AfterInsert")) slot = &table->AfterInsert;
+    else if (event == QLatin1String("OnNewRecord")) slot = &table->OnNewRecord;
+    else if (event == QLatin1String("BeforePost")) slot = &table->BeforePost;
+    else if (event == QLatin1String("AfterPost")) slot = &table->AfterPost;
+    else if (event == QLatin1String("BeforeCancel")) slot = &table->BeforeCancel;
+    else if (event == QLatin1String("BeforeDelete")) slot = &table->BeforeDelete;
+    else if (event == QLatin1String("AfterDelete")) slot = &table->AfterDelete;
+    else if (event == QLatin1String("AfterScroll")) slot = &table->AfterScroll;
+    else if (event == QLatin1String("OnCalcFields")) slot = &table->OnCalcFields;
+    if (!slot)
+        return;
+    if (*slot) {
+        // Keep what is already bound to the event and run the new rule after it.
+        Table::Event first = *slot;
+        *slot = [first, run](Table &t) { first(t); run(t); };
+    } else {
+        *slot = std::move(run);
+    }
+}
+
+void TDataFiler::bindHandlers(Table *table)
+{
+    const TableDef &def = table->Def();
+
+    // Handlers of the catalogue that belong to windows or rules not in this module stay unbound
+    // here; their owners bind them.
+    for (const HandlerDef &h : def.events) {
+        const Handler m = handlerTable().value(h.handler, nullptr);
+        if (m)
+            bindEvent(table, h.event, [this, m](Table &t) { (this->*m)(t); });
+    }
+}
+
+// ---- Complaints ---------------------------------------------------------------------------------
+
+void TDataFiler::ReklamasjonTableAfterOpen(Table &DataSet)
+{
+    DataSet.Last();
+}
+
+void TDataFiler::ReklamasjonTableBeforeInsert(Table &DataSet)
+{
+    // The number is one above the highest in the whole table, also above complaints the
+    // current filter hides; the order and the filter the user chose are kept.
+    const bool wasFiltered = DataSet.Filtered();
+    DataSet.SetFiltered(false);
+    const QString indexName = DataSet.IndexName().left(31);
+    const QStringList indexFields = DataSet.IndexFieldNames();
+
+    DataSet.SetIndexName(QStringLiteral("id"));
+    DataSet.Last();
+    NesteReklamasjonNr = int(ReklamasjonTableid->AsInteger() + 1);
+
+    if (!indexName.isEmpty() || indexFields.isEmpty())
+        DataSet.SetIndexName(indexName);
+    else
+        DataSet.SetIndexFieldNames(indexFields);
+    DataSet.SetFiltered(wasFiltered);
+}
+
+void TDataFiler::ReklamasjonTableNewRecord(Table &DataSet)
+{
+    ReklamasjonTableaktiv->SetAsInteger(1);
+    ReklamasjonTablevarseldato->SetAsDateTime(QDateTime(QDate::currentDate(), QTime(0, 0)));
+    ReklamasjonTableid->SetAsInteger(NesteReklamasjonNr);
+    if (!ConfirmSaveNew())
+        return;
+    // Stored at once, so that the new complaint exists from the moment it is created.
+    for (int attempt = 0; attempt < NumberingAttempts; ++attempt) {
+        if (DataSet.Post())
+            break;
+        if (DataSet.LastError().code != DbErrorCode::KeyViolation)
+            return; // left in insert state; the window's post reports it
+    }
+    // A filter that hides new complaints moves the cursor off the stored one; then there is
+    // nothing of the user's to edit, and another complaint must not be edited in its place.
+    if (DataSet.State() == TableState::Browse && ReklamasjonTableid->AsInteger() == NesteReklamasjonNr)
+        DataSet.Edit();
+}
+
+void TDataFiler::ReklamasjonTableBeforePost(Table &DataSet)
+{
+    // Another desk may have stored the number this insert was given since the insert began:
+    // take the next free one instead of refusing the post. The unique index "id" refuses a
+    // duplicate that slips in between this check and the insert itself.
+    if (DataSet.State() != TableState::Insert)
+        return;
+    const qint64 number = ReklamasjonTableid->AsInteger();
+    bool taken = false;
+    if (!complaintNumberTaken(DataSet, number, taken) || !taken)
+        return;
+    qint64 highest = 0;
+    if (!highestComplaintNumber(DataSet, highest))
+        return;
+    NesteReklamasjonNr = int(highest + 1);
+    ReklamasjonTableid->SetAsInteger(NesteReklamasjonNr);
+}
+
+void TDataFiler::ReklamasjonTableBeforeDelete(Table &)
+{
+    if (!ConfirmDelete())
+        Abort();
+}
+
+bool TDataFiler::highestComplaintNumber(Table &table, qint64 &highest)
+{
+    DbEngine *db = table.Engine();
+    if (!db)
+        return false;
+    const SqlDialect &d = db->dialect();
+    QVariant v;
+    if (!db->queryValue(QStringLiteral("SELECT MAX(%1) FROM %2").arg(d.quote(QStringLiteral("id")),
+                                                                        d.quote(table.TableName())),
+                        {}, v))
+        return false;
+    highest = v.isNull() ? 0 : v.toLongLong();
+    return true;
+}
+
+bool TDataFiler::complaintNumberTaken(Table &table, qint64 number, bool &taken)
+{
+    DbEngine *db = table.Engine();
+    if (!db)
+        return false;
+    const SqlDialect &d = db->dialect();
+    QVariant v;
+    if (!db->queryValue(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?")
+                            .arg(d.quote(table.TableName()), d.quote(QStringLiteral("id"))),
+                        {qlonglong(number)}, v))
+        return false;
+    taken = v.toLongLong() > 0;
+    return true;
+}
+
+// ---- Suite tables -------------------------------------------------------------------------------
+
+void TDataFiler::TilbudTableAfterOpen(Table &DataSet) { DataSet.Last(); }
+void TDataFiler::FakturatableAfterOpen(Table &DataSet) { DataSet.Last(); }
+void TDataFiler::OrdreTableAfterOpen(Table &DataSet) { DataSet.Last(); }
+void TDataFiler::InnkjopTableAfterOpen(Table &DataSet) { DataSet.Last(); }
+void TDataFiler::ProsjektTableAfterOpen(Table &DataSet) { DataSet.Last(); }
+
+void TDataFiler::PosteringTableAfterOpen(Table &DataSet)
+{
+    TableSetIndex(DataSet, QStringLiteral("REGNR"));
+    DataSet.Last();
+    NestePosteringNr = PosteringTableREGNR->AsFloat() + 1;
+}
+
+void TDataFiler::ProsjektTableAfterScroll(Table &DataSet)
+{
+    // With no project there is nothing to follow: an empty number would make a filter text that
+    // cannot be read.
+    if (!DataSet.Active() || ProsjektTablePROSJEKTNR->IsNull())
+        return;
+    SystemTable->SetFiltered(false);
+    const bool ok = SystemTable->SetFilter(QStringLiteral("PROSJEKTNR=") + filterNumber(ProsjektTablePROSJEKTNR->AsFloat()))
+                    && SystemTable->SetFiltered(true);
+    if (!ok && DataSet.State() == TableState::Browse)
+        DatabaseErrorText(0, QStringLiteral("Kan ikke lage filter på dette prosjekt"), SystemTable->TableName());
+}
+
+void TDataFiler::UtstyrTableAfterScroll(Table &DataSet)
+{
+    if (!DataSet.Active() || UtstyrtableUTSTYRNR->IsNull())
+        return;
+    TableFilter(*JobbTable, QStringLiteral("UTSTYRNR=") + filterNumber(UtstyrtableUTSTYRNR->AsFloat()));
+}
+
+void TDataFiler::UtstyrTableAfterDelete(Table &DataSet)
+{
+    UtstyrTableAfterScroll(DataSet);
+}
+
+void TDataFiler::FakturatableBeforeDelete(Table &)
+{
+    ShowMessageWindow(QStringLiteral("Kan ikke slette faktura"),
+                      QStringLiteral("Du kan sette faktura som feil-faktura ved å velge \"Mulihgeter|Merke faktura som feil\"."),
+                      QString(), MsgInformation);
+    Abort();
+}
+
+#define RK_DEFINE_HANDLER(H) \
+    void TDataFiler::H(Table &) \
+    { \
+        if (!ConfirmDelete()) \
+            Abort(); \
+    }
+RK_CONFIRMING_DELETE_HANDLERS(RK_DEFINE_HANDLER)
+#undef RK_DEFINE_HANDLER

@@ -1,0 +1,102 @@
+#pragma once
+// The shared data module: every table component of the suite with its persistent field objects
+// and data source, under the names the windows use, and the table rules that run in this
+// program. The components, fields and sources come from catalogue.def, so they are declared in
+// one place with the layouts.
+#include "datasource.h"
+#include "field.h"
+#include "table.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+class DbEngine;
+
+class TDataFiler : public QObject {
+    Q_OBJECT
+public:
+    explicit TDataFiler(QObject *parent = nullptr);
+    ~TDataFiler() override;
+
+    // Table components, data sources and persistent field objects.
+#define RK_TABLE(C, N, S, G, ...) Table *C = nullptr; DataSource *S = nullptr;
+#define RK_FIELD(C, F, ...) Field *C##F = nullptr;
+#define RK_FIELD_AS(C, M, ...) Field *M = nullptr;
+#define RK_END(C)
+#include "catalogue.def"
+#undef RK_TABLE
+#undef RK_FIELD
+#undef RK_FIELD_AS
+#undef RK_END
+
+    // Every table component in catalogue order.
+    const QList<Table *> &AllTables() const { return m_tables; }
+    // By component name ("ReklamasjonTable") or by table name ("reklamasjon", any case).
+    Table *TableComponent(const QString &component) const;
+    Table *TableNamed(const QString &tableName) const;
+    DataSource *SourceOf(const Table *table) const;
+
+    // Gives every table the same connection (one database for all groups).
+    void SetEngineForAll(DbEngine *engine);
+
+    // Number of the next complaint, written by the before-insert rule of "reklamasjon" and read
+    // by its new-record rule in the same insert.
+    int NesteReklamasjonNr = 0;
+    // Number of the next posting, set when "POSTER" is opened.
+    double NestePosteringNr = 0;
+
+    // Complaint rules.
+    void ReklamasjonTableAfterOpen(Table &DataSet);
+    void ReklamasjonTableBeforeInsert(Table &DataSet);
+    void ReklamasjonTableNewRecord(Table &DataSet);
+    void ReklamasjonTableBeforePost(Table &DataSet);
+    void ReklamasjonTableBeforeDelete(Table &DataSet);
+
+    // Sales documents and projects open on their last record.
+    void TilbudTableAfterOpen(Table &DataSet);
+    void FakturatableAfterOpen(Table &DataSet);
+    void OrdreTableAfterOpen(Table &DataSet);
+    void InnkjopTableAfterOpen(Table &DataSet);
+    void ProsjektTableAfterOpen(Table &DataSet);
+    void PosteringTableAfterOpen(Table &DataSet);
+
+    // "SYSTEMER" follows the current project, "STDJOBB" the current equipment.
+    void ProsjektTableAfterScroll(Table &DataSet);
+    void UtstyrTableAfterScroll(Table &DataSet);
+    void UtstyrTableAfterDelete(Table &DataSet);
+
+    // Invoices are never deleted.
+    void FakturatableBeforeDelete(Table &DataSet);
+
+    // The delete confirmation of the suite's tables.
+#define RK_CONFIRMING_DELETE_HANDLERS(X) \
+    X(PersonTableBeforeDelete) X(JobbTableBeforeDelete) X(UtstyrTableBeforeDelete) \
+    X(KabelTableBeforeDelete) X(DokumentTableBeforeDelete) X(BildeTableBeforeDelete) \
+    X(VareTableBeforeDelete) X(VareRegisterBeforeDelete) X(ButikkTableBeforeDelete) \
+    X(InnkjopTableBeforeDelete) X(InnkjopVareTableBeforeDelete) X(KalkulerTableBeforeDelete) \
+    X(KalkulerVaretableBeforeDelete) X(KontoTableBeforeDelete) X(PosteringTableBeforeDelete) \
+    X(KmTableBeforeDelete) X(ProsjektTableBeforeDelete) X(SystemTableBeforeDelete) \
+    X(OrdreTableBeforeDelete) X(OrdreVareTableBeforeDelete) X(FakturaVareTableBeforeDelete) \
+    X(TilbudTableBeforeDelete) X(TilbudVareTableBeforeDelete)
+#define RK_DECLARE_HANDLER(H) void H(Table &DataSet);
+    RK_CONFIRMING_DELETE_HANDLERS(RK_DECLARE_HANDLER)
+#undef RK_DECLARE_HANDLER
+
+private:
+    using Handler = void (TDataFiler::*)(Table &);
+    static const QHash<QString, Handler> &handlerTable();
+    void bindHandlers(Table *table);
+    void bindEvent(Table *table, const QString &event, Table::Event run);
+    // The highest complaint number stored, read in the database (the cursor may be busy
+    // inserting); 0 for an empty table.
+    bool highestComplaintNumber(Table &table, qint64 &highest);
+    bool complaintNumberTaken(Table &table, qint64 number, bool &taken);
+
+    QList<Table *> m_tables;
+    QHash<const Table *, DataSource *> m_sources;
+};
+
+// The one data module of the program, once created.
+extern TDataFiler *DataFiler;

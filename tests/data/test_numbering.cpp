@@ -1,0 +1,145 @@
+// Complaint numbers when two desks insert at once: each desk is its own data module on its own
+// connection to the same database file, and the other desk's insert is slipped in at the
+// moments where a number can be lost.
+#include "catalogue.h"
+#include "settings.h"
+#include "sqliteengine.h"
+#include "tdatafiler.h"
+#include "testenv.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+
+class Numbering : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_dir = testenv::scratchDir();
+        ResetSettingsStore();
+        OpenSettingsFile(m_dir->filePath("VARNHOLT.INI"));
+        const QString file = m_dir->filePath("verkstua.db");
+        ASSERT_TRUE(dbA.open(file));
+        ASSERT_TRUE(dbB.open(file));
+        a = std::make_unique<TDataFiler>();
+        b = std::make_unique<TDataFiler>();
+        a->SetEngineForAll(&dbA);
+        b->SetEngineForAll(&dbB);
+        ASSERT_TRUE(a->ReklamasjonTable->Open());
+        ASSERT_TRUE(b->ReklamasjonTable->Open());
+    }
+    void TearDown() override
+    {
+        a.reset();
+        b.reset();
+        ResetSettingsStore();
+    }
+
+    // Desk A stores a whole new complaint.
+    qint64 insertOnA()
+    {
+        Table &t = *a->ReklamasjonTable;
+        EXPECT_TRUE(t.Append());
+        const qint64 id = a->ReklamasjonTableid->AsInteger();
+        EXPECT_TRUE(t.Post());
+        return id;
+    }
+
+    std::multiset<qint64> storedNumbers()
+    {
+        std::multiset<qint64> out;
+        dbA.query("SELECT " + dbA.dialect().quote("id") + " FROM " + dbA.dialect().quote("reklamasjon"), {},
+                  [&](const QVariantList &row) {
+                      out.insert(row[0].toLongLong());
+                      return true;
+                  });
+        return out;
+    }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    SqliteEngine dbA, dbB;
+    std::unique_ptr<TDataFiler> a, b;
+};
+
+} // namespace
+
+TEST_F(Numbering, OtherDeskStoresTheSameNumberFirst)
+{
+    // Both desks number their new complaint; A stores it first. B's post takes the next free
+    // number instead.
+    for (const char *lagreNyPost : {"Nei", "Ja"}) {
+        SCOPED_TRACE(lagreNyPost);
+        WriteSetting("LagreNyPost", lagreNyPost);
+        const qint64 before = qint64(storedNumbers().size());
+        Table &tb = *b->ReklamasjonTable;
+        const Table::Event numbering = tb.BeforeInsert;
+        qint64 taken = 0;
+        tb.BeforeInsert = [&](Table &t) {
+            numbering(t);
+            taken = insertOnA(); // A gets in between B's numbering and B's post
+        };
+        ASSERT_TRUE(tb.Append());
+        tb.BeforeInsert = numbering;
+        EXPECT_EQ(b->NesteReklamasjonNr, taken + (QLatin1String(lagreNyPost) == "Ja" ? 1 : 0));
+        b->ReklamasjonTablekunde->SetAsString("Desk B");
+        ASSERT_TRUE(tb.Post()) << tb.LastError().message.toStdString();
+        EXPECT_EQ(b->ReklamasjonTableid->AsInteger(), taken + 1);
+        const std::multiset<qint64> ids = storedNumbers();
+        EXPECT_EQ(qint64(ids.size()), before + 2);
+        EXPECT_EQ(std::set<qint64>(ids.begin(), ids.end()).size(), ids.size()); // no number twice
+    }
+}
+
+TEST_F(Numbering, DuplicateSlippingPastTheCheckIsRefusedAndPostsAgain)
+{
+    WriteSetting("LagreNyPost", "Nei");
+    Table &tb = *b->ReklamasjonTable;
+    ASSERT_TRUE(tb.Append());
+    const qint64 mine = b->ReklamasjonTableid->AsInteger();
+    EXPECT_EQ(mine, 1);
+
+    // A stores the same number after B's check and before B's insert: the unique index refuses
+    // B's post with a key violation, and B stays in insert state with its input.
+    const Table::Event check = tb.BeforePost;
+    tb.BeforePost = [&](Table &t) {
+        check(t);
+        EXPECT_EQ(insertOnA(), mine);
+    };
+    b->ReklamasjonTablekunde->SetAsString("Desk B");
+    EXPECT_FALSE(tb.Post());
+    EXPECT_EQ(tb.LastError().code, DbErrorCode::KeyViolation);
+    EXPECT_FALSE(tb.LastError().aborted);
+    EXPECT_EQ(tb.State(), TableState::Insert);
+    EXPECT_EQ(b->ReklamasjonTablekunde->AsString(), "Desk B");
+    tb.BeforePost = check;
+
+    // Posting again takes the next free number.
+    ASSERT_TRUE(tb.Post()) << tb.LastError().message.toStdString();
+    EXPECT_EQ(b->ReklamasjonTableid->AsInteger(), mine + 1);
+    EXPECT_EQ(storedNumbers(), (std::multiset<qint64>{mine, mine + 1}));
+}
+
+TEST_F(Numbering, StoredAtOnceRetriesPastARefusedNumber)
+{
+    // With new complaints stored at once the rule itself posts; a number refused there is
+    // replaced without the user seeing anything.
+    Table &tb = *b->ReklamasjonTable;
+    const Table::Event check = tb.BeforePost;
+    int slipped = 0;
+    tb.BeforePost = [&](Table &t) {
+        check(t);
+        if (slipped++ == 0)
+            insertOnA();
+    };
+    ASSERT_TRUE(tb.Append());
+    tb.BeforePost = check;
+    EXPECT_EQ(tb.State(), TableState::Edit);
+    EXPECT_EQ(b->ReklamasjonTableid->AsInteger(), 2);
+    EXPECT_EQ(storedNumbers(), (std::multiset<qint64>{1, 2}));
+
+    // A lone desk still sees highest + 1.
+    EXPECT_TRUE(tb.Post());
+    EXPECT_EQ(insertOnA(), 3);
+}

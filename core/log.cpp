@@ -82,9 +82,11 @@ void ClearLog()
     s.errors = 0;
     if (s.path.isEmpty())
         return;
+    // A log that cannot be created gives its one box and start-up goes on.
     TextFile f;
-    if (CreateTextFile(f, s.path) == 0)
-        WriteTextLine(f, LogTimeStamp() + QStringLiteral(" LOGGFIL TØMT (TextFile.ClearLog)."));
+    if (CreateTextFile(f, s.path) != 0)
+        return;
+    WriteTextLine(f, LogTimeStamp() + QStringLiteral(" LOGGFIL TØMT (TextFile.ClearLog)."));
     CloseTextFile(f);
 }
 

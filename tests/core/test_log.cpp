@@ -204,6 +204,12 @@ TEST_F(LogTest, ReadOnlyLogGivesBothBoxesForEveryLine)
     EXPECT_TRUE(boxes.onlyOkButtons());
     EXPECT_EQ(testenv::readFile(m_log), QByteArray("linje\r\n"));
     EXPECT_EQ(LogErrorCount(), 1); // the line was meant as an error all the same
+
+    // ClearLog gives the create box alone, and the count is reset all the same.
+    ClearLog();
+    EXPECT_EQ(boxes.seen().mid(4), QStringList{QStringLiteral("FEIL | Feil under oppretting av ny fil: %1  (13)").arg(m_log)});
+    EXPECT_EQ(LogErrorCount(), 0);
+    EXPECT_EQ(testenv::readFile(m_log), QByteArray("linje\r\n"));
 }
 
 TEST_F(LogTest, TextFileOperationsReportTheirFailures)

@@ -44,6 +44,29 @@ const QByteArray kSuiteFile =
 
 } // namespace
 
+TEST(Windows1252, MapsTheCodePageBothWays)
+{
+    struct Case { QString text; QByteArray bytes; };
+    const Case cases[] = {
+        {QStringLiteral("Blåbær Øst"), "Bl\xe5" "b\xe6r \xd8st"},
+        {QStringLiteral("€‚ƒ„…†‡ˆ‰Š‹ŒŽ"), "\x80\x82\x83\x84\x85\x86\x87\x88\x89\x8a\x8b\x8c\x8e"},
+        {QStringLiteral("‘’“”•–—˜™š›œžŸ"), "\x91\x92\x93\x94\x95\x96\x97\x98\x99\x9a\x9b\x9c\x9e\x9f"},
+        {QStringLiteral("\u00a0¤ÿ"), "\xa0\xa4\xff"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(toCp1252(c.text), c.bytes) << qPrintable(c.text);
+        EXPECT_EQ(fromCp1252(c.bytes), c.text) << qPrintable(c.text);
+    }
+    // What the code page cannot hold becomes one '?' per character.
+    EXPECT_EQ(toCp1252(QStringLiteral("☃ Ω \U0001F600 \u0080")), QByteArray("? ? ? ?"));
+
+    // Every byte string survives a decode and encode, the five unassigned values included.
+    QByteArray all;
+    for (int b = 0; b < 256; ++b)
+        all.append(char(b));
+    EXPECT_EQ(toCp1252(fromCp1252(all)), all);
+}
+
 TEST(IniFileFormat, ReadsTheSuiteFileByItsRules)
 {
     IniFile ini;

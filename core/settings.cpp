@@ -82,8 +82,12 @@ bool flushQuietly()
     State &s = st();
     if (s.store.path().isEmpty())
         return true;
-    if (IniFile::isReadOnlyFile(s.store.path()))
-        return !s.store.isModified();
+    if (IniFile::isReadOnlyFile(s.store.path())) {
+        if (!s.store.isModified())
+            return true;
+        s.lastError = QStringLiteral("%1 er skrivebeskyttet").arg(QDir::toNativeSeparators(s.store.path()));
+        return false;
+    }
     if (FlushSettings())
         return true;
     WriteLog(QStringLiteral("FEIL: Kan ikke lagre innstillingene: %1").arg(s.lastError));
@@ -107,8 +111,8 @@ bool switchTo(const QString &path)
     }
     QString why;
     if (!s.store.load(path, &why)) {
-        // An unreadable file reads as defaults; writing it back would destroy it, and the
-        // read-only check cannot tell, so it is only reported.
+        // An unreadable file reads as defaults and is never written over (the INI file
+        // refuses that), so reporting it is all there is to do.
         s.lastError = why;
         WriteLog(QStringLiteral("FEIL: Kan ikke lese innstillingene i %1: %2")
                      .arg(QDir::toNativeSeparators(path), why));
@@ -120,7 +124,6 @@ QString programFolder()
 {
     return withSeparator(QFileInfo(ProgramFilePath()).absolutePath());
 }
-
 
 } // namespace
 

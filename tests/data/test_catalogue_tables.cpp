@@ -3,7 +3,7 @@
 // type through the persistent field objects.
 #include "catalogue.h"
 #include "settings.h"
-#include "sqliteengine.h"
+#include "tablebackends.h"
 #include "tdatafiler.h"
 #include "testenv.h"
 
@@ -42,14 +42,18 @@ QVariant sample(const FieldDef &f, int row)
 
 } // namespace
 
-TEST(CatalogueTables, EveryTableIsCreatedAndEveryFieldRoundTrips)
+class CatalogueTables : public ::testing::TestWithParam<tablebackends::Backend> {
+};
+
+TEST_P(CatalogueTables, EveryTableIsCreatedAndEveryFieldRoundTrips)
 {
-    auto dir = testenv::scratchDir();
+    tablebackends::Database database(GetParam());
+    std::unique_ptr<DbEngine> engine;
+    RK_CONNECT_OR_SKIP(database, engine);
+    DbEngine &db = *engine;
     ResetSettingsStore();
-    OpenSettingsFile(dir->filePath("VARNHOLT.INI"));
+    OpenSettingsFile(database.folder() + "/VARNHOLT.INI");
     WriteSetting("LagreNyPost", "Nei");
-    SqliteEngine db;
-    ASSERT_TRUE(db.open(dir->filePath("verkstua.db")));
     {
         TDataFiler df;
         df.SetEngineForAll(&db);
@@ -119,6 +123,8 @@ TEST(CatalogueTables, EveryTableIsCreatedAndEveryFieldRoundTrips)
             t->Close();
         }
     }
-    db.close();
     ResetSettingsStore();
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, CatalogueTables, ::testing::ValuesIn(tablebackends::all()),
+                         tablebackends::name);

@@ -3,7 +3,7 @@
 // moments where a number can be lost.
 #include "catalogue.h"
 #include "settings.h"
-#include "sqliteengine.h"
+#include "tablebackends.h"
 #include "tdatafiler.h"
 #include "testenv.h"
 
@@ -13,20 +13,21 @@
 
 namespace {
 
-class Numbering : public ::testing::Test {
+using tablebackends::Backend;
+
+class Numbering : public ::testing::TestWithParam<Backend> {
 protected:
     void SetUp() override
     {
-        m_dir = testenv::scratchDir();
+        m_db = std::make_unique<tablebackends::Database>(GetParam());
+        RK_CONNECT_OR_SKIP(*m_db, dbA);
+        RK_CONNECT_OR_SKIP(*m_db, dbB);
         ResetSettingsStore();
-        OpenSettingsFile(m_dir->filePath("VARNHOLT.INI"));
-        const QString file = m_dir->filePath("verkstua.db");
-        ASSERT_TRUE(dbA.open(file));
-        ASSERT_TRUE(dbB.open(file));
+        OpenSettingsFile(m_db->folder() + "/VARNHOLT.INI");
         a = std::make_unique<TDataFiler>();
         b = std::make_unique<TDataFiler>();
-        a->SetEngineForAll(&dbA);
-        b->SetEngineForAll(&dbB);
+        a->SetEngineForAll(dbA.get());
+        b->SetEngineForAll(dbB.get());
         ASSERT_TRUE(a->ReklamasjonTable->Open());
         ASSERT_TRUE(b->ReklamasjonTable->Open());
     }
@@ -50,7 +51,7 @@ protected:
     std::multiset<qint64> storedNumbers()
     {
         std::multiset<qint64> out;
-        dbA.query("SELECT " + dbA.dialect().quote("id") + " FROM " + dbA.dialect().quote("reklamasjon"), {},
+        dbA->query("SELECT " + dbA->dialect().quote("id") + " FROM " + dbA->dialect().quote("reklamasjon"), {},
                   [&](const QVariantList &row) {
                       out.insert(row[0].toLongLong());
                       return true;
@@ -58,14 +59,14 @@ protected:
         return out;
     }
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    SqliteEngine dbA, dbB;
+    std::unique_ptr<tablebackends::Database> m_db;
+    std::unique_ptr<DbEngine> dbA, dbB;
     std::unique_ptr<TDataFiler> a, b;
 };
 
 } // namespace
 
-TEST_F(Numbering, OtherDeskStoresTheSameNumberFirst)
+TEST_P(Numbering, OtherDeskStoresTheSameNumberFirst)
 {
     // Both desks number their new complaint; A stores it first. B's post takes the next free
     // number instead.
@@ -92,7 +93,7 @@ TEST_F(Numbering, OtherDeskStoresTheSameNumberFirst)
     }
 }
 
-TEST_F(Numbering, DuplicateSlippingPastTheCheckIsRefusedAndPostsAgain)
+TEST_P(Numbering, DuplicateSlippingPastTheCheckIsRefusedAndPostsAgain)
 {
     WriteSetting("LagreNyPost", "Nei");
     Table &tb = *b->ReklamasjonTable;
@@ -121,7 +122,7 @@ TEST_F(Numbering, DuplicateSlippingPastTheCheckIsRefusedAndPostsAgain)
     EXPECT_EQ(storedNumbers(), (std::multiset<qint64>{mine, mine + 1}));
 }
 
-TEST_F(Numbering, StoredAtOnceRetriesPastARefusedNumber)
+TEST_P(Numbering, StoredAtOnceRetriesPastARefusedNumber)
 {
     // With new complaints stored at once the rule itself posts; a number refused there is
     // replaced without the user seeing anything.
@@ -143,3 +144,5 @@ TEST_F(Numbering, StoredAtOnceRetriesPastARefusedNumber)
     EXPECT_TRUE(tb.Post());
     EXPECT_EQ(insertOnA(), 3);
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, Numbering, ::testing::ValuesIn(tablebackends::all()), tablebackends::name);

@@ -4,7 +4,7 @@
 #include "catalogue.h"
 #include "dbengine.h"
 #include "settings.h"
-#include "sqliteengine.h"
+#include "tablebackends.h"
 #include "tdatafiler.h"
 #include "testenv.h"
 #include "tjaneiform.h"
@@ -65,58 +65,59 @@ void clickButton(QWidget *w, const QString &text)
         }
 }
 
-class Rules : public ::testing::Test {
+class Rules : public ::testing::TestWithParam<tablebackends::Backend> {
 protected:
     void SetUp() override
     {
-        m_dir = testenv::scratchDir();
+        m_db = std::make_unique<tablebackends::Database>(GetParam());
+        RK_CONNECT_OR_SKIP(*m_db, m_engine);
         ResetSettingsStore();
-        OpenSettingsFile(m_dir->filePath("VARNHOLT.INI"));
-        ASSERT_TRUE(db.open(m_dir->filePath("verkstua.db")));
+        OpenSettingsFile(m_db->folder() + "/VARNHOLT.INI");
         df = std::make_unique<TDataFiler>();
-        df->SetEngineForAll(&db);
+        df->SetEngineForAll(m_engine.get());
     }
     void TearDown() override
     {
         df.reset();
-        db.close();
+        m_engine.reset();
         ResetSettingsStore();
     }
 
     // Stores a row straight in the database, past every rule.
     void put(const TableDef &def, const QVariantMap &values)
     {
-        ASSERT_TRUE(db.ensureTable(def));
+        ASSERT_TRUE(db().ensureTable(def));
         QStringList cols, marks;
         QVariantList params;
         for (auto it = values.begin(); it != values.end(); ++it) {
-            cols << db.dialect().quote(def.field(it.key())->name);
+            cols << db().dialect().quote(def.field(it.key())->name);
             marks << QStringLiteral("?");
-            params << db.dialect().toDb(it.value());
+            params << db().dialect().toDb(it.value());
         }
-        ASSERT_TRUE(db.exec("INSERT INTO " + db.dialect().quote(def.tableName) + " (" + cols.join(", ")
+        ASSERT_TRUE(db().exec("INSERT INTO " + db().dialect().quote(def.tableName) + " (" + cols.join(", ")
                                 + ") VALUES (" + marks.join(", ") + ")",
                             params))
-            << db.lastError().message.toStdString();
+            << db().lastError().message.toStdString();
     }
     qint64 count(const QString &table, const QString &where = QString(), const QVariantList &params = {})
     {
         QVariant v;
-        EXPECT_TRUE(db.queryValue("SELECT COUNT(*) FROM " + db.dialect().quote(table)
+        EXPECT_TRUE(db().queryValue("SELECT COUNT(*) FROM " + db().dialect().quote(table)
                                       + (where.isEmpty() ? QString() : " WHERE " + where),
                                   params, v));
         return v.toLongLong();
     }
-    QString q(const QString &name) { return db.dialect().quote(name); }
+    QString q(const QString &name) { return db().dialect().quote(name); }
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    SqliteEngine db;
+    std::unique_ptr<tablebackends::Database> m_db;
+    std::unique_ptr<DbEngine> m_engine;
+    DbEngine &db() { return *m_engine; }
     std::unique_ptr<TDataFiler> df;
 };
 
 } // namespace
 
-TEST_F(Rules, NewComplaintIsNumberedDatedAndStoredAtOnce)
+TEST_P(Rules, NewComplaintIsNumberedDatedAndStoredAtOnce)
 {
     Table &t = *df->ReklamasjonTable;
     ASSERT_TRUE(t.Open());
@@ -133,7 +134,7 @@ TEST_F(Rules, NewComplaintIsNumberedDatedAndStoredAtOnce)
     EXPECT_EQ(count("reklamasjon", q("kunde") + "=?", {QStringLiteral("Ærlig Å/S")}), 1);
 }
 
-TEST_F(Rules, NumberIsAboveEveryComplaintAndOrderAndFilterStay)
+TEST_P(Rules, NumberIsAboveEveryComplaintAndOrderAndFilterStay)
 {
     const TableDef &def = *FindTableDef("ReklamasjonTable");
     for (int id = 1; id <= 56; ++id)
@@ -160,7 +161,7 @@ TEST_F(Rules, NumberIsAboveEveryComplaintAndOrderAndFilterStay)
     EXPECT_EQ(t.Filter(), "aktiv=5");
 
     // The highest number deleted is given again.
-    ASSERT_TRUE(db.exec("DELETE FROM " + q("reklamasjon") + " WHERE " + q("id") + " IN (57, 58)"));
+    ASSERT_TRUE(db().exec("DELETE FROM " + q("reklamasjon") + " WHERE " + q("id") + " IN (57, 58)"));
     ASSERT_TRUE(t.Refresh());
     WriteSetting("LagreNyPost", "Nei");
     ASSERT_TRUE(t.Append());
@@ -172,7 +173,7 @@ TEST_F(Rules, NumberIsAboveEveryComplaintAndOrderAndFilterStay)
     EXPECT_EQ(count("reklamasjon"), 56);
 }
 
-TEST_F(Rules, TablesOpenOnTheirLastRecord)
+TEST_P(Rules, TablesOpenOnTheirLastRecord)
 {
     const struct {
         const char *component;
@@ -202,7 +203,7 @@ TEST_F(Rules, TablesOpenOnTheirLastRecord)
     EXPECT_EQ(df->NestePosteringNr, 1008);
 }
 
-TEST_F(Rules, DeleteAsksUnlessSwitchedOff)
+TEST_P(Rules, DeleteAsksUnlessSwitchedOff)
 {
     // Every table whose delete rule lives in the data module, in catalogue order.
     const char *confirming[] = {
@@ -256,7 +257,7 @@ TEST_F(Rules, DeleteAsksUnlessSwitchedOff)
     }
 }
 
-TEST_F(Rules, InvoicesAreNeverDeletedAndExpensesWithoutAsking)
+TEST_P(Rules, InvoicesAreNeverDeletedAndExpensesWithoutAsking)
 {
     WriteSetting("Bekreft_Slett", "Nei"); // not even when deleting asks nothing
     put(*FindTableDef("Fakturatable"), {{"Nummer", 4711}, {"Navn", "Kunde"}});
@@ -285,7 +286,7 @@ TEST_F(Rules, InvoicesAreNeverDeletedAndExpensesWithoutAsking)
     EXPECT_EQ(count("UTLEGG"), 0);
 }
 
-TEST_F(Rules, PartsFollowTheProjectAndJobsTheEquipment)
+TEST_P(Rules, PartsFollowTheProjectAndJobsTheEquipment)
 {
     const TableDef &prosjekt = *FindTableDef("ProsjektTable");
     const TableDef &system = *FindTableDef("SystemTable");
@@ -333,7 +334,7 @@ TEST_F(Rules, PartsFollowTheProjectAndJobsTheEquipment)
     EXPECT_EQ(job.RecordCount(), 2);
 }
 
-TEST_F(Rules, RequiredFieldsAndDefaultExpressions)
+TEST_P(Rules, RequiredFieldsAndDefaultExpressions)
 {
     Table &b = *df->ButikkTable;
     ASSERT_TRUE(b.Open());
@@ -375,5 +376,7 @@ TEST_F(Rules, RequiredFieldsAndDefaultExpressions)
     EXPECT_EQ(df->VareTableAVLEST->DisplayText(), "NEI");
     EXPECT_TRUE(df->VareTableTILLEGG->IsNull()); // no default of its own
     ASSERT_TRUE(v.Post());
-    EXPECT_EQ(count("VAREUTAK", q("AVLEST") + "=0"), 1);
+    EXPECT_EQ(count("VAREUTAK", q("AVLEST") + "=?", {db().dialect().toDb(false)}), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, Rules, ::testing::ValuesIn(tablebackends::all()), tablebackends::name);

@@ -548,7 +548,7 @@ bool PrintEngine::PrintDocument()
     if (PdfDirectionApplied())
         EndPdfDirection(); // a PDF chosen for a line job that never began
     const bool directed = ApplyPdfDirection();
-    if (!directed && !RunPrintDialog())
+    if (!directed && !RunPrintDialog(m_jobTitle))
         return false;
 
     QPrinter &printer = Printer();

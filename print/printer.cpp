@@ -45,7 +45,9 @@ void releasePrinter()
 QString defaultPdfName(const QString &docName)
 {
     QString base = docName;
-    base.replace(QRegularExpression(QStringLiteral("[^\\w\\- ]")), QStringLiteral("_"));
+    static const QRegularExpression unsafe(QStringLiteral("[^\\w\\- ]"),
+                                           QRegularExpression::UseUnicodePropertiesOption);
+    base.replace(unsafe, QStringLiteral("_"));
     base = base.trimmed();
     if (base.isEmpty())
         base = QStringLiteral("utskrift");
@@ -166,11 +168,17 @@ void SetPrintDialog(QPrintDialog *dialog)
     g_dialog = dialog;
 }
 
-bool RunPrintDialog()
+void PrepareDefaultPdfName(const QString &documentName)
 {
     QPrinter &p = Printer();
     if (p.outputFormat() == QPrinter::PdfFormat && p.outputFileName().isEmpty())
-        p.setOutputFileName(defaultPdfName(p.docName()));
+        p.setOutputFileName(defaultPdfName(documentName));
+}
+
+bool RunPrintDialog(const QString &documentName)
+{
+    QPrinter &p = Printer();
+    PrepareDefaultPdfName(documentName);
     if (g_dialog && g_dialog->printer() == &p)
         return g_dialog->exec() == QDialog::Accepted;
     QPrintDialog dialog(&p);

@@ -39,7 +39,12 @@ void SetPrintDialog(QPrintDialog *dialog);
 
 // Shows the print dialog on Printer(); true when the user chose to print. On a machine
 // without printers the dialog offers printing to a PDF file, with a file name filled in.
-bool RunPrintDialog();
+bool RunPrintDialog(const QString &documentName = QString());
+
+// Gives the printer a PDF file name in the user's documents folder, made from the
+// document's name, when it prints to a file and has none yet. A print dialog shows the
+// name it finds when it is made.
+void PrepareDefaultPdfName(const QString &documentName);
 
 // A message box titled "FEIL" with one OK button and no owner, for failures of the printer
 // set-up; the text also goes to the log.

@@ -68,6 +68,7 @@ TPrintForm::TPrintForm(PrintEngine *engine, QWidget *parent)
     connect(PaintBox, &TPaintBox::paint, this, &TPrintForm::PaintBoxPaint);
     connect(PaintBox, &TPaintBox::mouseDown, this, &TPrintForm::PaintBoxMouseDown);
 
+    PrepareDefaultPdfName(m_engine->JobTitle());
     PrintDialog = new QPrintDialog(&Printer(), this);
     PrintDialog->setObjectName(QStringLiteral("PrintDialog"));
     if (m_engine == &PrintEngine::instance())

@@ -10,10 +10,12 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPrintDialog>
+#include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QScreen>
@@ -299,10 +301,14 @@ private slots:
             QSKIP("this machine has a printer");
         QTemporaryDir dir;
         const QString pdf = dir.filePath("valgt.pdf");
+        Printer().setOutputFileName(QString()); // as at start: no file chosen yet
+        Printer().setOutputFormat(QPrinter::PdfFormat);
+        PrintEngine::instance().SetJobTitle("Rapport ../../etc/x");
         TPrintForm form; // the program's own preview, whose dialog the print uses
         QCOMPARE(PrintForm, &form);
         form.Engine().PageRoutine = [&form] { form.Engine().TestPage(); };
         form.show();
+        QString offered;
         QStringList printers;
         bool dialogSeen = false;
         modalwatch::Watcher watcher([&](QWidget *w) {
@@ -316,8 +322,10 @@ private slots:
                 for (int i = 0; i < box->count(); ++i)
                     printers << box->itemText(i);
             auto *file = dialog->findChild<QLineEdit *>("filename");
-            if (file)
+            if (file) {
+                offered = file->text();
                 file->setText(pdf);
+            }
             auto *buttons = dialog->findChild<QDialogButtonBox *>();
             QPushButton *ok = buttons ? buttons->button(QDialogButtonBox::Ok) : nullptr;
             if (ok && file)
@@ -328,6 +336,10 @@ private slots:
         choose(form, form.Utskrift1);
         QVERIFY(dialogSeen);
         QVERIFY2(printers.join(',').contains("PDF"), qPrintable(printers.join(',')));
+        // The file offered is named after the document, inside the user's folders, and a
+        // title cannot lead it elsewhere.
+        QCOMPARE(QFileInfo(offered).fileName(), QString("Rapport ______etc_x.pdf"));
+        QVERIFY(QFileInfo(offered).absolutePath().startsWith(QDir::homePath()));
         QCOMPARE(pdftools::pages(pdf), 1);
         QVERIFY(pdftools::text(pdf).contains("Test utskrift"));
     }

@@ -148,7 +148,11 @@ QString Field::falseText() const
 
 QString Field::AsString() const
 {
-    const QVariant v = Value();
+    return TextOf(Value());
+}
+
+QString Field::TextOf(const QVariant &v) const
+{
     if (v.isNull())
         return QString();
     switch (m_def.type) {
@@ -233,7 +237,11 @@ QDateTime Field::AsDateTime() const
 
 QString Field::DisplayText() const
 {
-    const QVariant v = Value();
+    return DisplayTextOf(Value());
+}
+
+QString Field::DisplayTextOf(const QVariant &v) const
+{
     if (v.isNull())
         return QString();
     const QString &fmt = m_def.displayFormat;
@@ -248,7 +256,7 @@ QString Field::DisplayText() const
             return formatNumber(v.toDouble(), fmt);
         if (m_def.type == FieldType::Currency)
             return formatNumber(v.toDouble(), QStringLiteral("#,##0.00"));
-        return AsString();
+        return TextOf(v);
     case FieldType::DateTime:
     case FieldType::Date:
     case FieldType::Time:
@@ -260,9 +268,9 @@ QString Field::DisplayText() const
                 return v.toTime().toString(q);
             return v.toDateTime().toString(q);
         }
-        return AsString();
+        return TextOf(v);
     default:
-        return AsString();
+        return TextOf(v);
     }
 }
 

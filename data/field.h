@@ -56,6 +56,9 @@ public:
     QString DisplayText() const;
     // Text for editing: like AsString.
     QString Text() const { return AsString(); }
+    // The same texts for a value of this field taken from another row (a grid's rows).
+    QString TextOf(const QVariant &value) const;
+    QString DisplayTextOf(const QVariant &value) const;
 
     // Setters need the table in edit or insert state (calculated fields: while the table
     // computes them). They convert to the field's type and return false, with the table's

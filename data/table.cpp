@@ -1445,15 +1445,16 @@ bool Table::Post()
     m_modified = false;
     if (inserting || !keyKept)
         invalidateCounts();
-    Row check;
-    bool visible = false;
-    fetchByRowId(stored.rid, check, visible);
-    if (visible && keyKept) {
+    if (keyKept) {
         m_window[size_t(m_cur)] = stored;
-    } else if (visible) {
-        positionOn(stored.rid);
     } else {
-        positionNear(keyOf(stored));
+        // The stored record stays current even when the filter no longer lets it through, so
+        // that a rule that posts and goes on editing edits this record and no other; moving
+        // on reads its neighbours in order from its key.
+        resetWindow();
+        m_window.push_back(stored);
+        m_cur = 0;
+        m_bof = m_eof = false;
     }
     m_error.clear();
     notify(Notify::State);

@@ -357,6 +357,25 @@ TEST_P(TableSuite, FiltersGoThroughTheParser)
         EXPECT_FALSE(kunde->LastError().message.isEmpty()) << bad;
         EXPECT_EQ(kunde->RecordCount(), 5) << bad;
     }
+    // A record posted outside the filter stays current, so editing goes on on that record.
+    ASSERT_TRUE(kunde->SetFilter("aktiv=5"));
+    ASSERT_TRUE(kunde->SetFiltered(true));
+    ASSERT_TRUE(kunde->Insert());
+    kunde->FieldByName("navn")->SetAsString("F");
+    kunde->FieldByName("aktiv")->SetAsInteger(1);
+    ASSERT_TRUE(kunde->Post());
+    ASSERT_TRUE(kunde->Edit());
+    EXPECT_EQ(kunde->FieldByName("navn")->AsString(), "F");
+    kunde->FieldByName("belop")->SetAsFloat(7);
+    ASSERT_TRUE(kunde->Post());
+    ASSERT_TRUE(kunde->Refresh());
+    EXPECT_EQ(column(*kunde, "navn").join(""), "C") << "once the cursor moves, the filter holds";
+    ASSERT_TRUE(kunde->SetFiltered(false));
+    ASSERT_TRUE(kunde->Last());
+    EXPECT_EQ(kunde->FieldByName("belop")->AsFloat(), 7.0);
+    ASSERT_TRUE(kunde->Delete());
+    ASSERT_TRUE(kunde->SetFiltered(true));
+
     // Changing the text while filtering is on applies it at once; a bad one switches it off.
     ASSERT_TRUE(kunde->SetFilter("aktiv=5"));
     ASSERT_TRUE(kunde->SetFiltered(true));

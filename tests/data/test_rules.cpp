@@ -4,6 +4,7 @@
 #include "catalogue.h"
 #include "dbengine.h"
 #include "settings.h"
+#include "modalwatch.h"
 #include "tablebackends.h"
 #include "tdatafiler.h"
 #include "testenv.h"
@@ -152,10 +153,14 @@ TEST_P(Rules, NumberIsAboveEveryComplaintAndOrderAndFilterStay)
 
     ASSERT_TRUE(t.Insert());
     EXPECT_EQ(df->NesteReklamasjonNr, 58);
-    // Stored at once; the filter hides a new complaint, and no other complaint is put into
-    // edit state in its place.
+    // Stored at once, and the user goes on editing it although the filter does not show it.
     EXPECT_EQ(count("reklamasjon", q("id") + "=58 AND " + q("aktiv") + "=1"), 1);
-    EXPECT_EQ(t.State(), TableState::Browse);
+    EXPECT_EQ(t.State(), TableState::Edit);
+    EXPECT_EQ(df->ReklamasjonTableid->AsInteger(), 58);
+    df->ReklamasjonTablekunde->SetAsString("Ny kunde");
+    ASSERT_TRUE(t.Post());
+    EXPECT_EQ(count("reklamasjon", q("id") + "=58 AND " + q("kunde") + "=?", {QStringLiteral("Ny kunde")}), 1);
+    EXPECT_EQ(count("reklamasjon", q("kunde") + "=?", {QStringLiteral("Ny kunde")}), 1);
     EXPECT_EQ(t.IndexName(), "kunde");
     EXPECT_TRUE(t.Filtered());
     EXPECT_EQ(t.Filter(), "aktiv=5");
@@ -332,6 +337,30 @@ TEST_P(Rules, PartsFollowTheProjectAndJobsTheEquipment)
     ASSERT_TRUE(uts.Delete()); // back on 1.5
     EXPECT_EQ(job.Filter(), "UTSTYRNR=1.5");
     EXPECT_EQ(job.RecordCount(), 2);
+}
+
+TEST_P(Rules, PartsThatCannotFollowTheProjectAreReported)
+{
+    put(*FindTableDef("ProsjektTable"), {{"PROSJEKTNR", 1}});
+    put(*FindTableDef("ProsjektTable"), {{"PROSJEKTNR", 2}});
+    put(*FindTableDef("SystemTable"), {{"PROSJEKTNR", 2}, {"SYSTEMNR", 1}});
+    Table &sys = *df->SystemTable;
+    Table &pro = *df->ProsjektTable;
+    ASSERT_TRUE(sys.Open());
+    ASSERT_TRUE(pro.Open()); // project 2
+    ASSERT_EQ(sys.RecordCount(), 1);
+    // A pending change to a part that another desk has changed meanwhile cannot be stored, so
+    // the parts cannot be moved to the next project.
+    ASSERT_TRUE(sys.Edit());
+    df->SystemTableTEKST->SetAsString("Endret her");
+    ASSERT_TRUE(db().exec("UPDATE " + q("SYSTEMER") + " SET " + SqlDialect::versionColumn() + " = "
+                          + SqlDialect::versionColumn() + " + 1"));
+    ModalWatch watch;
+    ASSERT_TRUE(pro.First());
+    ASSERT_EQ(watch.errors.size(), 1);
+    EXPECT_EQ(watch.errors[0].heading, "Kan ikke lage filter på dette prosjekt");
+    EXPECT_EQ(watch.errors[0].second, "SYSTEMER");
+    EXPECT_EQ(sys.Filter(), "PROSJEKTNR=2");
 }
 
 TEST_P(Rules, RequiredFieldsAndDefaultExpressions)

@@ -363,6 +363,47 @@ TEST_P(Rules, PartsThatCannotFollowTheProjectAreReported)
     EXPECT_EQ(sys.Filter(), "PROSJEKTNR=2");
 }
 
+TEST_P(Rules, DetailTablesFollowTheirMaster)
+{
+    int links = 0;
+    for (Table *detail : df->AllTables()) {
+        const TableDef &def = detail->Def();
+        if (def.masterSource.isEmpty())
+            continue;
+        ++links;
+        Table *master = nullptr;
+        for (Table *m : df->AllTables())
+            if (m->Def().dataSource == def.masterSource)
+                master = m;
+        ASSERT_TRUE(master);
+        ASSERT_EQ(detail->MasterSource(), df->SourceOf(master)) << def.component.toStdString();
+        const QString link = def.masterFields.value(0);
+        const bool text = def.field(link)->type == FieldType::String;
+        auto key = [&](int n) { return text ? QVariant(QString("V-%1").arg(n)) : QVariant(n); };
+        // Three masters; the second has no details.
+        for (int n : {1, 2, 3})
+            put(master->Def(), {{link, key(n)}});
+        for (int n : {1, 1, 3})
+            put(def, {{link, key(n)}});
+        ASSERT_TRUE(master->Open());
+        ASSERT_TRUE(detail->Open());
+        const std::string where = def.component.toStdString();
+        ASSERT_TRUE(master->First());
+        // Tables that open on their last record have been moved back to the first.
+        EXPECT_EQ(master->FieldByName(link)->Value(), key(1)) << where;
+        EXPECT_EQ(detail->RecordCount(), 2) << where;
+        ASSERT_TRUE(master->Next());
+        EXPECT_EQ(detail->RecordCount(), 0) << where;
+        EXPECT_TRUE(detail->IsEmpty()) << where;
+        ASSERT_TRUE(master->Next());
+        EXPECT_EQ(detail->RecordCount(), 1) << where;
+        EXPECT_EQ(detail->FieldByName(link)->Value(), key(3)) << where;
+        detail->Close();
+        master->Close();
+    }
+    EXPECT_EQ(links, 8);
+}
+
 TEST_P(Rules, RequiredFieldsAndDefaultExpressions)
 {
     Table &b = *df->ButikkTable;

@@ -39,6 +39,7 @@ void DbEngine::rollback()
     const DbError keep = m_error; // the error that made us roll back is the one to report
     rollbackTransaction();
     m_catalogReady = false; // it may have been created inside the unit that went
+    m_indexCache.clear();
     m_error = keep;
 }
 
@@ -130,9 +131,33 @@ bool DbEngine::indexes(const QString &table, QList<IndexDef> &out)
                  });
 }
 
+bool DbEngine::findIndex(const QString &table, const QString &name, IndexDef &out, bool &found)
+{
+    found = false;
+    const QString key = normalIndexName(name);
+    for (int pass = 0; pass < 2 && !found; ++pass) {
+        auto it = m_indexCache.constFind(table.toLower());
+        if (pass == 1 || it == m_indexCache.constEnd()) {
+            QList<IndexDef> list;
+            if (!indexes(table, list))
+                return false;
+            m_indexCache.insert(table.toLower(), list);
+            it = m_indexCache.constFind(table.toLower());
+            pass = 1;
+        }
+        for (const IndexDef &x : it.value())
+            if (normalIndexName(x.name) == key) {
+                out = x;
+                found = true;
+            }
+    }
+    return true;
+}
+
 bool DbEngine::addIndex(const QString &table, const TableDef &def, const IndexDef &index)
 {
     const SqlDialect &d = dialect();
+    m_indexCache.remove(table.toLower());
     if (index.name.trimmed().isEmpty() || index.fields.isEmpty()) {
         setError(0, QStringLiteral("Indeksen mangler navn eller felt"));
         return false;
@@ -191,6 +216,7 @@ bool DbEngine::addIndex(const QString &table, const TableDef &def, const IndexDe
 bool DbEngine::dropIndex(const QString &table, const QString &name)
 {
     const SqlDialect &d = dialect();
+    m_indexCache.remove(table.toLower());
     if (!ensureIndexCatalog() || !begin())
         return false;
     qint64 n = 0;

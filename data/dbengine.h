@@ -9,6 +9,7 @@
 #include "sqldialect.h"
 #include "tabledef.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -61,6 +62,9 @@ public:
     // Indexes by the names the program gives them ("Navn", "id", "Nummer"), kept in an
     // index catalogue beside the physical index, so that every back end lists them alike.
     bool indexes(const QString &table, QList<IndexDef> &out);
+    // One index by name. Looked up in what this connection read last; only a name it does
+    // not know sends it to the index catalogue again (another desk may have added it).
+    bool findIndex(const QString &table, const QString &name, IndexDef &out, bool &found);
     bool addIndex(const QString &table, const TableDef &def, const IndexDef &index);
     bool dropIndex(const QString &table, const QString &name);
 
@@ -87,4 +91,5 @@ private:
     int m_depth = 0;
     bool m_failed = false;
     bool m_catalogReady = false;
+    QHash<QString, QList<IndexDef>> m_indexCache;
 };

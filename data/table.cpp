@@ -350,23 +350,25 @@ bool Table::buildOrder()
 {
     m_key.clear();
     m_descending = false;
+    m_uniqueKey = false;
     QStringList fields;
     bool caseless = false;
     if (!m_indexName.isEmpty() || !m_indexFields.isEmpty()) {
-        QList<IndexDef> list;
-        if (!m_engine->indexes(m_def.tableName, list))
-            return failFromEngine(QStringLiteral("Kan ikke lese indeksene"));
         if (!m_indexName.isEmpty()) {
-            const IndexDef *found = nullptr;
-            for (const IndexDef &x : list)
-                if (DbEngine::normalIndexName(x.name) == DbEngine::normalIndexName(m_indexName))
-                    found = &x;
+            IndexDef x;
+            bool found = false;
+            if (!m_engine->findIndex(m_def.tableName, m_indexName, x, found))
+                return failFromEngine(QStringLiteral("Kan ikke lese indeksene"));
             if (!found)
                 return fail(0, QStringLiteral("Finner ikke indeksen %1").arg(m_indexName), m_def.tableName);
-            fields = found->fields;
-            m_descending = found->descending;
-            caseless = found->caseInsensitive;
+            fields = x.fields;
+            m_descending = x.descending;
+            m_uniqueKey = x.unique;
+            caseless = x.caseInsensitive;
         } else {
+            QList<IndexDef> list;
+            if (!m_engine->indexes(m_def.tableName, list))
+                return failFromEngine(QStringLiteral("Kan ikke lese indeksene"));
             fields = m_indexFields;
             // The options of an index on just these fields, when there is one.
             for (const IndexDef &x : list) {
@@ -487,7 +489,13 @@ QList<QString> Table::afterConditions(const QVariantList &key, bool backward, bo
         conds << (c.isEmpty() ? QStringLiteral("1 = 1") : c.join(QStringLiteral(" AND ")));
         params << p;
     }
+    bool keyHasNull = false;
+    for (int i = 0; i < k - 1; ++i)
+        keyHasNull = keyHasNull || key[i].isNull();
     for (int i = k - 1; i >= 0; --i) {
+        // On a unique index a full key without NULLs has no ties to read past.
+        if (i == m_key.size() - 1 && m_uniqueKey && !keyHasNull)
+            continue;
         const QVariant &v = key[i];
         QList<QPair<QString, QVariantList>> alts;
         if (!desc) {
@@ -1595,7 +1603,8 @@ bool Table::SetIndexName(const QString &name)
         return false;
     const QString oldName = m_indexName;
     const QStringList oldFields = m_indexFields;
-    const qint64 rid = m_unloaded ? 0 : (activeRow() ? activeRow()->rid : 0);
+    const Row *cur = m_unloaded ? nullptr : activeRow();
+    const std::optional<Row> keep = cur ? std::optional<Row>(*cur) : std::nullopt;
     m_indexName = name;
     m_indexFields.clear();
     if (!buildOrder()) {
@@ -1606,9 +1615,18 @@ bool Table::SetIndexName(const QString &name)
         m_error = e;
         return false;
     }
+    const qint64 count = m_count; // the same records, in another order
     invalidateCounts();
-    if (rid == 0 || !positionOn(rid))
+    m_count = count;
+    if (keep) {
+        // The current record is the same in any order; its neighbours are read when needed.
+        resetWindow();
+        m_window.push_back(*keep);
+        m_cur = 0;
+        m_bof = m_eof = false;
+    } else {
         loadFromStart();
+    }
     m_error.clear();
     notify(Notify::Layout);
     return true;

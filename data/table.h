@@ -264,6 +264,7 @@ private:
     QString m_indexName;
     QStringList m_indexFields;
     bool m_descending = false;
+    bool m_uniqueKey = false;           // the index is unique: no ties to break on full keys
     QList<KeyPart> m_key;               // index fields then the row identity
     QString m_filterText;
     bool m_filtered = false;

@@ -595,9 +595,21 @@ TEST_F(WithStore, TemporaryFilesOnlyWhereTheNameSaysSo)
 
     // Folders whose names do not say what they are stay as they are. The program's own one
     // must live outside the system's temporary folder for that, whose path holds "TMP".
-    auto elsewhere = std::make_unique<QTemporaryDir>(QCoreApplication::applicationDirPath() + "/rk-clean-XXXXXX");
+    // The checkout itself may lie below such a folder, so take the first candidate whose
+    // path says nothing of the kind.
+    QString base;
+    for (const QString &candidate : {QCoreApplication::applicationDirPath(), QDir::homePath()}) {
+        const QString upper = candidate.toUpper();
+        if (!upper.contains("TMP") && !upper.contains("TEMP") && !upper.contains("SPOOL")) {
+            base = candidate;
+            break;
+        }
+    }
+    if (base.isEmpty())
+        GTEST_SKIP() << "no writable folder outside a temporary folder";
+    auto elsewhere = std::make_unique<QTemporaryDir>(base + "/rk-clean-XXXXXX");
+    ASSERT_TRUE(elsewhere->isValid());
     const QString rensk = elsewhere->filePath("rensk/");
-    ASSERT_FALSE(rensk.toUpper().contains("TMP")) << rensk.toStdString();
     ASSERT_TRUE(testenv::writeFile(rensk + "keep.txt", "k"));
     const QString other = dir->filePath("annet");
     ASSERT_TRUE(testenv::writeFile(other + "/keep.txt", "k"));

@@ -643,6 +643,7 @@ bool Table::walkKeys(const QVariantList &from, bool backward, qint64 steps, QVar
 
 void Table::resetWindow()
 {
+    m_ghost = false;
     m_window.clear();
     m_cur = -1;
     m_hasFirst = m_hasLast = false;
@@ -1047,7 +1048,7 @@ qint64 Table::RecNo()
     ensureLoaded();
     if (m_cur < 0)
         return 0;
-    if (m_winStart < 0) {
+    if (m_winStart < 0 || m_ghost) {
         qint64 n = 0;
         if (!countBefore(keyOf(m_window[size_t(m_cur)]), n))
             return 0;
@@ -1062,7 +1063,8 @@ bool Table::keyAtPosition(qint64 pos, QVariantList &key)
     const qint64 count = RecordCount();
     if (pos < 0 || pos >= count)
         return fail(0, QStringLiteral("Posisjonen finnes ikke"), m_def.tableName);
-    if (m_winStart >= 0 && pos >= m_winStart && pos < m_winStart + qint64(m_window.size())) {
+    const bool windowKnown = m_winStart >= 0 && !m_ghost;
+    if (windowKnown && pos >= m_winStart && pos < m_winStart + qint64(m_window.size())) {
         key = keyOf(m_window[size_t(pos - m_winStart)]);
         return true;
     }
@@ -1074,7 +1076,7 @@ bool Table::keyAtPosition(qint64 pos, QVariantList &key)
             best = qMakePair(p, k);
         }
     };
-    if (m_winStart >= 0 && !m_window.empty()) {
+    if (windowKnown && !m_window.empty()) {
         consider(m_winStart, keyOf(m_window.front()));
         consider(m_winStart + qint64(m_window.size()) - 1, keyOf(m_window.back()));
     }
@@ -1107,7 +1109,7 @@ bool Table::SetRecNo(qint64 recNo)
         return true;
     const qint64 pos = qBound<qint64>(1, recNo, count) - 1;
     RecNo(); // learn where the window stands
-    if (m_winStart >= 0 && pos >= m_winStart && pos < m_winStart + qint64(m_window.size())) {
+    if (!m_ghost && m_winStart >= 0 && pos >= m_winStart && pos < m_winStart + qint64(m_window.size())) {
         m_cur = int(pos - m_winStart);
     } else {
         QVariantList key;
@@ -1149,7 +1151,7 @@ bool Table::ReadRows(qint64 first, int count, QList<QVariantList> &rows, QList<B
             bookmarks->append(Bookmark{r.rid});
     };
     RecNo();
-    if (m_winStart >= 0 && pos >= m_winStart && end <= m_winStart + qint64(m_window.size())) {
+    if (!m_ghost && m_winStart >= 0 && pos >= m_winStart && end <= m_winStart + qint64(m_window.size())) {
         for (qint64 p = pos; p < end; ++p)
             emitRow(m_window[size_t(p - m_winStart)]);
         return true;
@@ -1463,6 +1465,10 @@ bool Table::Post()
         m_window.push_back(stored);
         m_cur = 0;
         m_bof = m_eof = false;
+        Row check;
+        bool visible = false;
+        fetchByRowId(stored.rid, check, visible);
+        m_ghost = !visible;
     }
     m_error.clear();
     notify(Notify::State);

@@ -283,6 +283,7 @@ private:
     bool m_hasFirst = false;           // m_window.front() is the first row
     bool m_hasLast = false;            // m_window.back() is the last row
     qint64 m_winStart = -1;            // 0-based position of m_window.front(), -1 unknown
+    bool m_ghost = false;              // the window is a posted record the filter no longer lets through
     bool m_bof = true;
     bool m_eof = true;
     qint64 m_count = -1;               // cached record count

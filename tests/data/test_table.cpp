@@ -364,6 +364,10 @@ TEST_P(TableSuite, FiltersGoThroughTheParser)
     kunde->FieldByName("navn")->SetAsString("F");
     kunde->FieldByName("aktiv")->SetAsInteger(1);
     ASSERT_TRUE(kunde->Post());
+    QList<QVariantList> shown;
+    ASSERT_TRUE(kunde->ReadRows(1, 10, shown));
+    ASSERT_EQ(shown.size(), 1) << "a grid still shows only what the filter lets through";
+    EXPECT_EQ(shown[0][3].toString(), "C");
     ASSERT_TRUE(kunde->Edit());
     EXPECT_EQ(kunde->FieldByName("navn")->AsString(), "F");
     kunde->FieldByName("belop")->SetAsFloat(7);

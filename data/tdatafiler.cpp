@@ -66,10 +66,13 @@ TDataFiler::TDataFiler(QObject *parent) : QObject(parent)
     }
     if (!DataFiler)
         DataFiler = this;
+    setUpConnection();
 }
 
 TDataFiler::~TDataFiler()
 {
+    DataFilerDestroy();
+    tearDownConnection();
     for (Table *t : m_tables)
         t->Close();
     if (DataFiler == this)

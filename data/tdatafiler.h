@@ -6,13 +6,17 @@
 #include "datasource.h"
 #include "field.h"
 #include "table.h"
+#include "workingtime.h"
 
 #include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
 
+class CommsEngine;
 class DbEngine;
+class QTimer;
+class ServerSession;
 
 class TDataFiler : public QObject {
     Q_OBJECT
@@ -40,6 +44,21 @@ public:
 
     // Gives every table the same connection (one database for all groups).
     void SetEngineForAll(DbEngine *engine);
+
+    // Connection to the server and opening of the table groups (connection.cpp).
+    CommsEngine *HolmvikEngine = nullptr;
+    ServerSession *Serversession = nullptr;
+    QTimer *FileTimer = nullptr;     // auto-close of every table after the idle time
+    WorkingTime Arbeid;              // working date and the day's breaks
+    QStringList ParamStr;            // the command line, the program first
+    // Login decision, server connection, alias check and OpenAllFiles; run once after
+    // construction by the start-up.
+    void DataFilerCreate();
+    void DataFilerDestroy();
+    void OpenAllFiles();
+    void CloseAllFiles();
+    void SjekkAutoTimer();
+    void FileTimerTimer();
 
     // Number of the next complaint, written by the before-insert rule of "reklamasjon" and read
     // by its new-record rule in the same insert.
@@ -85,6 +104,9 @@ public:
 #undef RK_DECLARE_HANDLER
 
 private:
+    void setUpConnection();
+    void tearDownConnection();
+
     using Handler = void (TDataFiler::*)(Table &);
     static const QHash<QString, Handler> &handlerTable();
     void bindHandlers(Table *table);

@@ -529,15 +529,23 @@ bool Table::fetch(const std::optional<QVariantList> &after, bool backward, bool 
     QVariantList baseParams;
     const QString base = whereBase(baseParams, true);
     const QString select = QStringLiteral("SELECT ") + selectList() + QStringLiteral(" FROM ") + d.quote(m_def.tableName);
+    // Rows are made after each statement has finished: calculated fields may query too.
+    QList<QVariantList> raw;
     auto collect = [&](const QVariantList &r) {
-        out.push_back(makeRow(r));
+        raw.append(r);
         return true;
+    };
+    auto finish = [&] {
+        for (const QVariantList &r : std::as_const(raw))
+            out.push_back(makeRow(r));
+        raw.clear();
     };
     if (!after) {
         const QString sql = select + (base.isEmpty() ? QString() : QStringLiteral(" WHERE ") + base) + orderBy(backward)
             + d.limit(limit);
         if (!m_engine->query(sql, baseParams, collect))
             return failFromEngine(QStringLiteral("Feil under lesing av tabellen"));
+        finish();
         return true;
     }
     QList<QVariantList> condParams;
@@ -547,6 +555,7 @@ bool Table::fetch(const std::optional<QVariantList> &after, bool backward, bool 
             + conds[c] + orderBy(backward) + d.limit(limit - qint64(out.size()));
         if (!m_engine->query(sql, baseParams + condParams[c], collect))
             return failFromEngine(QStringLiteral("Feil under lesing av tabellen"));
+        finish();
     }
     return true;
 }
@@ -561,12 +570,15 @@ bool Table::fetchByRowId(qint64 rid, Row &out, bool &found)
         + QStringLiteral(" WHERE ") + SqlDialect::rowIdColumn() + QStringLiteral(" = ?")
         + (base.isEmpty() ? QString() : QStringLiteral(" AND ") + base);
     params.prepend(rid);
+    QVariantList raw;
     if (!m_engine->query(sql, params, [&](const QVariantList &r) {
-            out = makeRow(r);
+            raw = r;
             found = true;
             return false;
         }))
         return failFromEngine(QStringLiteral("Feil under lesing av tabellen"));
+    if (found)
+        out = makeRow(raw);
     return true;
 }
 
@@ -1264,12 +1276,15 @@ bool Table::Edit()
         const SqlDialect &d = m_engine->dialect();
         const QString sql = QStringLiteral("SELECT ") + selectList() + QStringLiteral(" FROM ") + d.quote(m_def.tableName)
             + QStringLiteral(" WHERE ") + SqlDialect::rowIdColumn() + QStringLiteral(" = ?");
+        QVariantList raw;
         if (!m_engine->query(sql, params, [&](const QVariantList &r) {
-                fresh = makeRow(r);
+                raw = r;
                 found = true;
                 return false;
             }))
             return failFromEngine(QStringLiteral("Kan ikke redigere denne posten"));
+        if (found)
+            fresh = makeRow(raw);
     }
     if (!found)
         return fail(DbErrorCode::RecordChanged, QStringLiteral("Posten er slettet av en annen bruker"), m_def.tableName);
@@ -1426,10 +1441,10 @@ bool Table::Post()
     sql += QStringLiteral(" RETURNING ") + selectList();
     if (!m_engine->begin())
         return failFromEngine(QStringLiteral("Kan ikke lagre denne posten"));
-    Row stored;
+    QVariantList storedRaw;
     bool got = false;
     if (!m_engine->query(sql, params, [&](const QVariantList &r) {
-            stored = makeRow(r);
+            storedRaw = r;
             got = true;
             return true;
         })) {
@@ -1448,6 +1463,7 @@ bool Table::Post()
     }
     if (!m_engine->commit())
         return failFromEngine(QStringLiteral("Kan ikke lagre denne posten"));
+    const Row stored = makeRow(storedRaw);
 
     // Back to browsing, on the stored record when the filter and link still let it through.
     const bool keyKept = !inserting && m_cur >= 0 && keyOf(m_window[size_t(m_cur)]) == keyOf(stored);

@@ -88,8 +88,10 @@ QString SqlDialect::placeholders(const QString &sql) const
 
 QString SqlDialect::collate(bool caseInsensitive) const
 {
+    // PostgreSQL: ICU collations the engine makes on each database ("nb-NO" with capitals
+    // first, as the single-user order has them).
     if (m_kind == Kind::PostgreSQL)
-        return caseInsensitive ? QStringLiteral(" COLLATE rk_nb_ci") : QStringLiteral(" COLLATE \"nb-NO-x-icu\"");
+        return caseInsensitive ? QStringLiteral(" COLLATE rk_nb_ci") : QStringLiteral(" COLLATE rk_nb");
     // Registered by the SQLite engine on every connection.
     return caseInsensitive ? QStringLiteral(" COLLATE rk_nb_ci") : QStringLiteral(" COLLATE rk_nb");
 }

@@ -31,7 +31,7 @@ public:
 
     // The raw handle, for the benchmark's reference statements.
     sqlite3 *handle() const { return m_db; }
-    // Registers the collations the engine's indexes use on any connection.
+    // Registers the collations the engine's indexes use, and rk_upper, on any connection.
     static void registerCollations(sqlite3 *db);
 
 protected:

@@ -1,0 +1,363 @@
+#include "complaintsearch.h"
+
+#include "cursorsql.h"
+#include "dbengine.h"
+#include "field.h"
+#include "table.h"
+#include "textcase.h"
+#include "textindex.h"
+
+#include <cmath>
+#include <functional>
+
+namespace {
+
+// Up to this many candidates are looked up and sorted; beyond it, reading the list's order
+// from the current record on reaches a match sooner.
+constexpr int kCandidateLimit = 2000;
+
+using Condition = CursorSql::Condition;
+using Plan = CursorSql::Plan;
+
+struct Match {
+    Condition test;        // exact test of a row
+    Condition candidates;  // a query of rk_rowid holding every match; empty when none
+    bool probe = false;    // in the ordered plan, also check membership in the candidates first
+};
+
+// Bound controls stay still while the cursor moves, and are released whatever happens.
+class FrozenControls {
+public:
+    explicit FrozenControls(Table &t) : m_t(t) { m_t.DisableControls(); }
+    ~FrozenControls() { m_t.EnableControls(); }
+    FrozenControls(const FrozenControls &) = delete;
+    FrozenControls &operator=(const FrozenControls &) = delete;
+
+private:
+    Table &m_t;
+};
+
+SearchOutcome failedWith(QString *why, const QString &text)
+{
+    if (why)
+        *why = text;
+    return SearchOutcome::Failed;
+}
+
+QString engineError(DbEngine &e)
+{
+    const DbError &err = e.lastError();
+    return err.detail.isEmpty() ? err.message : err.message + QStringLiteral(": ") + err.detail;
+}
+
+QString and_(const QStringList &parts)
+{
+    QStringList out;
+    for (const QString &p : parts)
+        if (!p.isEmpty())
+            out << QLatin1Char('(') + p + QLatin1Char(')');
+    return out.join(QStringLiteral(" AND "));
+}
+
+// The first row after key that passes the filter and the test, in the list's order.
+bool firstMatch(CursorSql &sql, const QVariantList &key, const Match &m, qint64 &rid, bool &found, QString *why)
+{
+    DbEngine &e = sql.Engine();
+    const SqlDialect &d = sql.Dialect();
+    found = false;
+    auto take = [&](const QVariantList &row) {
+        rid = row.value(0).toLongLong();
+        found = true;
+        return false;
+    };
+
+    bool byCandidates = false;
+    if (!m.candidates.first.isEmpty()) {
+        QVariant n;
+        if (!e.queryValue(QStringLiteral("SELECT COUNT(*) FROM (") + m.candidates.first + d.limit(kCandidateLimit)
+                              + QStringLiteral(") rk_c"),
+                          m.candidates.second, n)) {
+            if (why)
+                *why = engineError(e);
+            return false;
+        }
+        byCandidates = n.toLongLong() < kCandidateLimit;
+    }
+
+    if (byCandidates) {
+        // Few candidates: look them up by row identity, keep those after the current record
+        // that pass, and sort what is left. Materialized, so that the order's index cannot
+        // tempt the planner into reading the whole table in order instead.
+        const Condition where = sql.Where(Plan::ByCandidates);
+        QStringList after;
+        QVariantList afterParams;
+        for (const Condition &c : sql.After(key, Plan::ByCandidates)) {
+            after << QLatin1Char('(') + c.first + QLatin1Char(')');
+            afterParams << c.second;
+        }
+        if (after.isEmpty())
+            return true;   // nothing comes after the current record
+        QStringList keys;
+        const QStringList &cols = sql.KeyColumns();
+        for (int i = 0; i < cols.size(); ++i)
+            keys << cols[i] + QStringLiteral(" AS rk_k%1").arg(i);
+        const QString inner = QStringLiteral("SELECT ") + keys.join(QStringLiteral(", ")) + QStringLiteral(" FROM ")
+            + sql.TableSql() + QStringLiteral(" WHERE ")
+            + and_({SqlDialect::rowIdColumn() + QStringLiteral(" IN (") + m.candidates.first + QLatin1Char(')'),
+                    where.first, after.join(QStringLiteral(" OR ")), m.test.first});
+        const QString q = QStringLiteral("WITH rk_m AS MATERIALIZED (") + inner + QStringLiteral(") SELECT rk_k")
+            + QString::number(cols.size() - 1) + QStringLiteral(" FROM rk_m") + sql.OrderBy(QStringLiteral("rk_k"))
+            + d.limit(1);
+        if (!e.query(q, m.candidates.second + where.second + afterParams + m.test.second, take)) {
+            if (why)
+                *why = engineError(e);
+            return false;
+        }
+        return true;
+    }
+
+    // Many candidates, or none known: read the list's order from the current record on.
+    const Condition where = sql.Where(Plan::Ordered);
+    for (const Condition &c : sql.After(key, Plan::Ordered)) {
+        QStringList parts{where.first, c.first};
+        QVariantList params = where.second + c.second;
+        if (m.probe && !m.candidates.first.isEmpty()) {
+            parts << d.noIndex(SqlDialect::rowIdColumn()) + QStringLiteral(" IN (") + m.candidates.first + QLatin1Char(')');
+            params << m.candidates.second;
+        }
+        parts << m.test.first;
+        params << m.test.second;
+        const QString q = QStringLiteral("SELECT ") + SqlDialect::rowIdColumn() + QStringLiteral(" FROM ") + sql.TableSql()
+            + QStringLiteral(" WHERE ") + and_(parts) + sql.OrderBy() + d.limit(1);
+        if (!e.query(q, params, take)) {
+            if (why)
+                *why = engineError(e);
+            return false;
+        }
+        if (found)
+            return true;
+    }
+    return true;
+}
+
+// The frame both searches share: finish a pending edit as a move would, start after the
+// current record, and end on the match or on the last record.
+SearchOutcome search(Table &table, const std::function<bool(CursorSql &, Match &, QString *)> &makeMatch, QString *why)
+{
+    if (!table.Active() || !table.Engine())
+        return failedWith(why, QStringLiteral("Tabellen er ikke åpen"));
+    FrozenControls frozen(table);
+    if (table.State() == TableState::Insert && !table.Modified()) {
+        table.Cancel();
+    } else if (table.State() != TableState::Browse) {
+        if (!table.Post())
+            return failedWith(why, table.LastError().message);
+    }
+    // At the end there is nothing after the current record: the cursor stays on the last one.
+    if (table.IsEmpty() || table.Eof())
+        return SearchOutcome::NotFound;
+
+    CursorSql sql;
+    QString reason;
+    if (!sql.Prepare(table, &reason))
+        return failedWith(why, reason);
+    Match m;
+    bool none = false;
+    if (!makeMatch(sql, m, &reason)) {
+        if (!reason.isEmpty())
+            return failedWith(why, reason);
+        none = true;   // nothing can match
+    }
+    qint64 rid = 0;
+    bool found = false;
+    if (!none) {
+        const qint64 current = table.GetBookmark().rowId;
+        QVariantList key;
+        bool known = false;
+        if (!sql.KeyOf(current, key, known))
+            return failedWith(why, engineError(sql.Engine()));
+        if (!known)
+            key = sql.KeyOfCurrent();
+        if (!firstMatch(sql, key, m, rid, found, &reason))
+            return failedWith(why, reason);
+    }
+    if (found) {
+        if (!table.GotoBookmark(Bookmark{rid}))
+            return failedWith(why, table.LastError().message);
+        return SearchOutcome::Found;
+    }
+    if (!table.Last())
+        return failedWith(why, table.LastError().message);
+    return SearchOutcome::NotFound;
+}
+
+bool canonicalInteger(const QString &text, qint64 &n)
+{
+    bool ok = false;
+    n = text.toLongLong(&ok);
+    return ok && QString::number(n) == text;
+}
+
+} // namespace
+
+QString SearchTextOf(const QString &typed)
+{
+    QString s = SearchUpper(typed);
+    if (s.size() > 255) {
+        // Never leave half of a character behind.
+        const int cut = s.at(254).isHighSurrogate() ? 254 : 255;
+        s.truncate(cut);
+    }
+    return s;
+}
+
+SearchOutcome FindNextText(Table &table, const QString &typed, QString *why)
+{
+    const QString text = SearchTextOf(typed);
+    return search(table, [&](CursorSql &sql, Match &m, QString *reason) {
+        if (text.isEmpty())
+            return false;
+        const SqlDialect &d = sql.Dialect();
+        QStringList tests;
+        for (const QString &f : ComplaintMemoFields()) {
+            tests << ContainsSql(d, d.quote(f));
+            m.test.second << text;
+        }
+        m.test.first = tests.join(QStringLiteral(" OR "));
+        if (text.toUcs4().size() >= TextIndexMinLength) {
+            bool ok = false;
+            const TextIndexState state = ComplaintTextIndexState(sql.Engine(), &ok);
+            if (!ok) {
+                *reason = engineError(sql.Engine());
+                return false;
+            }
+            if (state == TextIndexState::Ready) {
+                m.candidates.first = TextIndexCandidates(d, text, m.candidates.second);
+                m.probe = true;
+            }
+        }
+        return true;
+    }, why);
+}
+
+const QStringList &NumberSearchFields()
+{
+    static const QStringList fields{QStringLiteral("id"),          QStringLiteral("ordrenr"),
+                                    QStringLiteral("kreditnotanr"), QStringLiteral("innkreditnr"),
+                                    QStringLiteral("refbilag"),     QStringLiteral("partinummer"),
+                                    QStringLiteral("fakturanr")};
+    return fields;
+}
+
+SearchOutcome FindNextNumber(Table &table, const QString &typed, QString *why)
+{
+    const QString text = SearchTextOf(typed);
+    return search(table, [&](CursorSql &sql, Match &m, QString *reason) {
+        const SqlDialect &d = sql.Dialect();
+        DbEngine &e = sql.Engine();
+        const TableDef &def = table.Def();
+        QStringList tests, arms;
+        auto arm = [&](const QString &cond, const QVariantList &params) {
+            arms << QStringLiteral("SELECT ") + SqlDialect::rowIdColumn() + QStringLiteral(" FROM ") + sql.TableSql()
+                    + QStringLiteral(" WHERE ") + cond;
+            m.candidates.second << params;
+        };
+        for (const QString &name : NumberSearchFields()) {
+            const FieldDef *f = def.field(name);
+            if (!f)
+                continue;
+            const QString col = d.quote(f->name);
+            const QString probe = d.noIndex(col);
+            switch (f->type) {
+            case FieldType::String:
+            case FieldType::Memo: {
+                // Equal in the Norwegian order means equal character for character, so the
+                // lookup may use the field's sort index.
+                const QString keyed = col + d.collate(false);
+                if (text.isEmpty()) {
+                    tests << probe + QStringLiteral(" IS NULL") << probe + QStringLiteral(" = ''");
+                    arm(col + QStringLiteral(" IS NULL"), {});
+                    arm(keyed + QStringLiteral(" = ''"), {});
+                } else {
+                    tests << probe + QStringLiteral(" = ?");
+                    m.test.second << text;
+                    arm(keyed + QStringLiteral(" = ?"), {text});
+                }
+                break;
+            }
+            case FieldType::Float:
+            case FieldType::Currency: {
+                if (text.isEmpty()) {
+                    tests << probe + QStringLiteral(" IS NULL");
+                    arm(col + QStringLiteral(" IS NULL"), {});
+                    break;
+                }
+                // The edit text has 15 significant digits, so several stored values may
+                // read as the text: find those near it and keep the ones that do.
+                bool ok = false;
+                const double v = text.toDouble(&ok);
+                if (!ok || !std::isfinite(v) || QString::number(v, 'g', 15) != text)
+                    break;
+                const double span = std::fabs(v) * 1e-14;
+                QVariantList exact;
+                if (!e.query(QStringLiteral("SELECT DISTINCT ") + col + QStringLiteral(" FROM ") + sql.TableSql()
+                                 + QStringLiteral(" WHERE ") + col + QStringLiteral(" BETWEEN ? AND ?"),
+                             {v - span, v + span}, [&](const QVariantList &row) {
+                                 const double stored = row.value(0).toDouble();
+                                 if (QString::number(stored, 'g', 15) == text)
+                                     exact << stored;
+                                 return true;
+                             })) {
+                    *reason = engineError(e);
+                    return false;
+                }
+                for (const QVariant &x : exact) {
+                    tests << probe + QStringLiteral(" = ?");
+                    m.test.second << x;
+                    arm(col + QStringLiteral(" = ?"), {x});
+                }
+                break;
+            }
+            case FieldType::AutoInc:
+            case FieldType::Integer:
+            case FieldType::SmallInt:
+            case FieldType::Word: {
+                if (text.isEmpty()) {
+                    tests << probe + QStringLiteral(" IS NULL");
+                    arm(col + QStringLiteral(" IS NULL"), {});
+                    break;
+                }
+                qint64 n = 0;
+                if (!canonicalInteger(text, n))
+                    break;
+                tests << probe + QStringLiteral(" = ?");
+                m.test.second << QVariant(qlonglong(n));
+                arm(col + QStringLiteral(" = ?"), {QVariant(qlonglong(n))});
+                break;
+            }
+            default:
+                break;
+            }
+        }
+        if (tests.isEmpty())
+            return false;   // the text is no edit text any of the fields can have
+        m.test.first = tests.join(QStringLiteral(" OR "));
+        m.candidates.first = arms.join(QStringLiteral(" UNION ALL "));
+        return true;
+    }, why);
+}
+
+bool EnsureNumberSearchIndexes(Table &table, QString *why)
+{
+    bool ok = true;
+    for (const QString &name : NumberSearchFields()) {
+        if (!table.Def().field(name) || table.HasIndex(name))
+            continue;
+        if (!table.AddIndex(name, name)) {
+            ok = false;
+            if (why)
+                *why = table.LastError().message;
+        }
+    }
+    return ok;
+}

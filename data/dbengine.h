@@ -37,8 +37,12 @@ public:
     virtual bool exec(const QString &sql, const QVariantList &params = {}, qint64 *changes = nullptr) = 0;
     // Runs a query and hands each row to row(); row() returns false to stop early. Rows are
     // streamed, never collected, so a whole table can pass through in constant memory.
+    // Every row handed over is counted in rowsRead().
     virtual bool query(const QString &sql, const QVariantList &params,
                        const std::function<bool(const QVariantList &row)> &row) = 0;
+
+    // Rows this connection has handed to callers so far: what the cursor really reads.
+    qint64 rowsRead() const { return m_rowsRead; }
 
     // Nested calls join the outermost transaction; only the outermost commit writes.
     bool begin();
@@ -85,6 +89,7 @@ protected:
     bool ensureIndexCatalog();
 
     DbError m_error;
+    qint64 m_rowsRead = 0;
 
 private:
     SqlDialect m_dialect;

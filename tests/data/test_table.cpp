@@ -318,6 +318,38 @@ TEST_P(TableSuite, PagesThroughAnIndexInBothDirectionsWithPositions)
     EXPECT_EQ(kunde->FieldByName("navn")->AsString(), filtered[filtered.size() - 3]);
 }
 
+TEST_P(TableSuite, TheCursorNeverReadsTheWholeTable)
+{
+    const int n = 3000;
+    ASSERT_TRUE(engine->begin());
+    for (int i = 0; i < n; ++i)
+        add(*kunde, {{"nr", i}, {"aktiv", i % 5}, {"navn", QStringLiteral("Navn %1").arg((i * 7919) % n)}});
+    ASSERT_TRUE(engine->commit());
+
+    kunde->Close();
+    kunde->SetFilter("aktiv<4");
+    kunde->SetFiltered(true);
+    const qint64 before = engine->rowsRead();
+    ASSERT_TRUE(kunde->Open());
+    ASSERT_TRUE(kunde->Last());
+    EXPECT_EQ(kunde->FieldByName("nr")->AsInteger(), n - 2);
+    ASSERT_TRUE(kunde->First());
+    EXPECT_EQ(kunde->MoveBy(40), 40);
+    EXPECT_EQ(kunde->RecordCount(), n * 4 / 5);
+    ASSERT_TRUE(kunde->SetRecNo(1500));
+    EXPECT_EQ(kunde->RecNo(), 1500);
+    QList<QVariantList> rows;
+    ASSERT_TRUE(kunde->ReadRows(1200, 30, rows));
+    EXPECT_EQ(rows.size(), 30);
+    ASSERT_TRUE(kunde->SetIndexName("navn"));
+    ASSERT_TRUE(kunde->FindNearest({QStringLiteral("Navn 2")}));
+    EXPECT_TRUE(kunde->FieldByName("navn")->AsString().startsWith("Navn 2"));
+    ASSERT_TRUE(kunde->MoveBy(-5));
+    ASSERT_TRUE(kunde->Refresh());
+    // Pages and key-only walks between known positions; nowhere near the whole table.
+    EXPECT_LT(engine->rowsRead() - before, n / 4);
+}
+
 TEST_P(TableSuite, FiltersGoThroughTheParser)
 {
     struct Row { const char *navn; int aktiv; QDateTime dato; bool ok; };

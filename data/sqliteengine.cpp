@@ -1,5 +1,6 @@
 #include "sqliteengine.h"
 #include "norwegiancollation.h"
+#include "textcase.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -64,6 +65,8 @@ void SqliteEngine::registerCollations(sqlite3 *db)
 {
     sqlite3_create_collation_v2(db, "rk_nb", SQLITE_UTF8, nullptr, collateNb, nullptr);
     sqlite3_create_collation_v2(db, "rk_nb_ci", SQLITE_UTF8, nullptr, collateNbCi, nullptr);
+    // The searches' upper-casing, which the text index's triggers use on every write.
+    RegisterTextFunctions(db);
 }
 
 bool SqliteEngine::open(const QString &path, bool create)

@@ -7,10 +7,13 @@
 #include "datasource.h"
 #include "dbengine.h"
 #include "table.h"
+#include "tableexport.h"
+#include "tinfodialog.h"
 
 #include <QApplication>
 #include <QCursor>
 #include <QHash>
+#include <QMessageBox>
 #include <QPair>
 
 namespace {
@@ -74,6 +77,17 @@ private:
     bool m_already = false;
     bool m_restored = false;
 };
+
+// Ctrl+F8: the table as an HTML page in the browser; a file that cannot be written is
+// reported here, since the export itself shows nothing.
+void exportHtml(Table &table)
+{
+    QString error;
+    if (ExportTableHtml(table, table.TableName(), &error))
+        return;
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("FEIL"), error, QMessageBox::Ok);
+    box.exec();
+}
 
 } // namespace
 
@@ -270,6 +284,10 @@ void TableKeyCommand(Table &table, int key, Qt::KeyboardModifiers modifiers)
         const auto it = keyActions().constFind(KeyId(int(mods.toInt()), key));
         if (it != keyActions().constEnd() && *it)
             (*it)(table);
+        else if (mods == Qt::ControlModifier && key == Qt::Key_F8)
+            exportHtml(table);
+        else if (mods == Qt::ShiftModifier && key == Qt::Key_F1)
+            ShowTableInfo(table);
     }
     if (g_autoTimer)
         g_autoTimer();

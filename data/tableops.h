@@ -46,6 +46,8 @@ bool ConfirmDelete();
 bool ConfirmSaveNew();
 
 // The function keys of a table window (key: a Qt::Key; the modifiers must match exactly).
+// Ctrl+F8 writes the table's HTML page and opens it, Shift+F1 shows the table information
+// window; an action set for a key below takes its place.
 void TableKeyCommand(Table &table, int key, Qt::KeyboardModifiers modifiers);
 
 // --- Hooks -----------------------------------------------------------------------------------

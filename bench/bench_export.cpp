@@ -1,0 +1,179 @@
+// Times the table exports of the complaint table against the sqlite3 command-line program
+// exporting the same rows in its own matching mode, in the same run, and prints the ratio:
+//
+//   export NAME: program X ms, raw Y ms, ratio Z
+//   export rss: N MB
+//
+//   rk_bench_export FILE       (a database made by rk_benchgen)
+//
+// The exports write real files into a scratch folder (about as large as the table), so the
+// comparison includes the writing on both sides.
+#include "catalogue.h"
+#include "field.h"
+#include "sqliteengine.h"
+#include "table.h"
+#include "tableexport.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+[[noreturn]] void die(const QString &why)
+{
+    std::fprintf(stderr, "bench: %s\n", qPrintable(why));
+    std::exit(1);
+}
+
+double timeMs(const std::function<void()> &f)
+{
+    QElapsedTimer t;
+    t.start();
+    f();
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+void report(const char *name, double program, double raw)
+{
+    std::printf("export %s: program %.3f ms, raw %.3f ms, ratio %.2f\n", name, program, raw,
+                raw > 0 ? program / raw : 0.0);
+    std::fflush(stdout);
+}
+
+// The sqlite3 program writing the query's rows to a file in one of its output modes.
+void sqliteCli(const QString &db, const QStringList &modeArgs, const QString &sql, const QString &out)
+{
+    QProcess p;
+    p.setStandardOutputFile(out);
+    p.start(QStringLiteral("sqlite3"), QStringList{QStringLiteral("-batch"), QStringLiteral("-readonly")} + modeArgs
+                                           + QStringList{db, sql});
+    if (!p.waitForStarted())
+        die(QStringLiteral("sqlite3 cannot be started"));
+    p.waitForFinished(-1);
+    if (p.exitCode() != 0)
+        die(QStringLiteral("sqlite3: ") + QString::fromLocal8Bit(p.readAllStandardError()));
+}
+
+// Lines in the file; with `only`, the lines that are exactly that text.
+qint64 lineCount(const QString &path, const QByteArray &only = QByteArray())
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    qint64 n = 0;
+    while (!f.atEnd()) {
+        QByteArray line = f.readLine();
+        if (only.isNull()) {
+            n += line.endsWith('\n');
+            continue;
+        }
+        while (line.endsWith('\n') || line.endsWith('\r'))
+            line.chop(1);
+        n += line == only;
+    }
+    return n;
+}
+
+long peakRssMb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLong() / 1024;
+    return -1;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (argc != 2)
+        die(QStringLiteral("usage: rk_bench_export FILE"));
+    const QString path = QString::fromLocal8Bit(argv[1]);
+    const TableDef *def = FindTableDef(QStringLiteral("ReklamasjonTable"));
+    if (!def)
+        die(QStringLiteral("no layout for ReklamasjonTable"));
+    QTemporaryDir scratch;
+    if (!scratch.isValid())
+        die(QStringLiteral("no scratch folder"));
+
+    SqliteEngine engine;
+    if (!engine.open(path, false))
+        die(engine.lastError().message);
+    Table table(*def);
+    table.SetEngine(&engine);
+    if (!table.Open())
+        die(table.LastError().message);
+
+    // The same rows the table shows: its standing filter, in its own order.
+    QStringList cols, visible;
+    for (const Field *f : table.Fields()) {
+        if (f->Calculated())
+            continue;
+        cols << QLatin1Char('"') + f->FieldName() + QLatin1Char('"');
+        if (f->Visible())
+            visible << cols.last();
+    }
+    const QString where = QStringLiteral(" FROM reklamasjon WHERE aktiv < 10 ORDER BY rk_rowid");
+    const QString all = QStringLiteral("SELECT ") + cols.join(QStringLiteral(", ")) + where;
+    const qint64 records = table.RecordCount();
+
+    auto check = [&](const char *name, const QString &file, qint64 expected, const QByteArray &only = QByteArray()) {
+        const qint64 n = lineCount(file, only);
+        if (n != expected)
+            die(QStringLiteral("%1: %2 lines, expected %3").arg(QLatin1String(name)).arg(n).arg(expected));
+        QFile::remove(file);
+    };
+
+    const QString text = scratch.filePath(QStringLiteral("export.txt"));
+    const double rawText = timeMs([&] {
+        sqliteCli(path, {QStringLiteral("-noheader"), QStringLiteral("-separator"), QStringLiteral("\t")}, all, text);
+    });
+    QFile::remove(text);
+    const double programText = timeMs([&] {
+        if (!TableExportText(table, text))
+            die(QStringLiteral("text export failed"));
+    });
+    check("text", text, records);
+    report("text", programText, rawText);
+
+    const QString html = scratch.filePath(QStringLiteral("export.htm"));
+    const double rawHtml = timeMs([&] {
+        sqliteCli(path, {QStringLiteral("-html"), QStringLiteral("-header")},
+                  QStringLiteral("SELECT ") + visible.join(QStringLiteral(", ")) + where, html);
+    });
+    QFile::remove(html);
+    const double programHtml = timeMs([&] {
+        int rc = 0;
+        if (!WriteTableHtml(table, QStringLiteral("Reklamasjoner"), html, &rc))
+            die(QStringLiteral("html export failed: %1").arg(rc));
+    });
+    check("html", html, records + 1, "<tr>"); // memos keep their line breaks on the page
+    report("html page", programHtml, rawHtml);
+
+    const QString sql = scratch.filePath(QStringLiteral("export.sql"));
+    const double rawSql = timeMs([&] {
+        sqliteCli(path, {QStringLiteral("-cmd"), QStringLiteral(".mode insert reklamasjon")}, all, sql);
+    });
+    QFile::remove(sql);
+    const double programSql = timeMs([&] {
+        int rc = 0;
+        if (!WriteSqlInsertScript(table, QStringLiteral("reklamasjon"), sql, &rc))
+            die(QStringLiteral("sql insert script failed: %1").arg(rc));
+    });
+    check("sql", sql, 2 * records);
+    report("sql insert script", programSql, rawSql);
+
+    std::printf("export rss: %ld MB\n", peakRssMb());
+    return 0;
+}

@@ -1,0 +1,359 @@
+// The table exports on a real table of each back end: the HTML page, the text file and both
+// SQL scripts compared byte for byte with expected files, the rules behind them (widths,
+// escaping, quoting, day numbers, padding), and how they fail.
+#include "cp1252.h"
+#include "field.h"
+#include "htmlwriter.h"
+#include "log.h"
+#include "settings.h"
+#include "table.h"
+#include "tableexport.h"
+
+#include "modalwatch.h"
+#include "tablebackends.h"
+#include "testenv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QTest>
+#include <gtest/gtest.h>
+
+void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+void PrintTo(const QByteArray &b, std::ostream *os) { *os << '"' << b.toStdString() << '"'; }
+
+namespace {
+
+using tablebackends::Backend;
+
+// Two visible fields of display widths 10 and 30 and a hidden field of every other type.
+TableDef exportLayout()
+{
+    TableDef d;
+    d.component = "EksportTable";
+    d.tableName = "eksport";
+    auto add = [&](const char *name, FieldType t, int size = 0, bool visible = false) -> FieldDef & {
+        FieldDef f;
+        f.name = name;
+        f.type = t;
+        f.size = size;
+        f.visible = visible;
+        d.fields << f;
+        return d.fields.last();
+    };
+    add("id", FieldType::AutoInc);
+    add("Nr", FieldType::Integer, 0, true).displayWidth = 10;
+    add("Navn", FieldType::String, 30, true).displayLabel = "Kunde & navn";
+    add("Antall", FieldType::SmallInt);
+    add("Lager", FieldType::Word);
+    add("Aktiv", FieldType::Boolean).boolText = "Ja;Nei";
+    add("Pris", FieldType::Float, 8); // a float's size is not part of its type
+    add("Belop", FieldType::Currency);
+    add("Dag", FieldType::Date);
+    add("Klokke", FieldType::Time);
+    add("Dato", FieldType::DateTime);
+    add("Notat", FieldType::Memo);
+    add("Bilde", FieldType::Graphic);
+    return d;
+}
+
+QByteArray expected(const QString &name)
+{
+    return testenv::readFile(testenv::sourceDir() + "/tests/data/export/" + name);
+}
+
+class TableExport : public ::testing::TestWithParam<Backend> {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_dir = testenv::scratchDir().release();
+        qputenv("APPDATA", (s_dir->path() + "/appdata").toLocal8Bit());
+        // The desktop's browser is a script of our own that notes what it was asked to open.
+        const QString bin = s_dir->path() + "/bin";
+        QDir().mkpath(bin);
+        testenv::writeFile(bin + "/xdg-open",
+                           QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" >> '%1/opened.txt'\n").arg(s_dir->path()).toUtf8());
+        QFile::setPermissions(bin + "/xdg-open", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("PATH", (bin + ":" + qEnvironmentVariable("PATH")).toLocal8Bit());
+        SettingsStartup(QStringList{QStringLiteral("reklamasjon")});
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_dir;
+        s_dir = nullptr;
+    }
+
+    void SetUp() override
+    {
+        m_db = std::make_unique<tablebackends::Database>(GetParam());
+        RK_CONNECT_OR_SKIP(*m_db, m_engine);
+        m_table = std::make_unique<Table>(exportLayout());
+        m_table->SetEngine(m_engine.get());
+        ASSERT_TRUE(m_table->Open()) << m_table->LastError().message.toStdString();
+        m_out = testenv::scratchDir();
+        QFile::remove(s_dir->path() + "/opened.txt");
+    }
+
+    void fill()
+    {
+        Table &t = *m_table;
+        ASSERT_TRUE(t.Append());
+        t.FieldByName("Nr")->SetValue(1);
+        t.FieldByName("Navn")->SetValue(QStringLiteral("Rør & <DN50>"));
+        t.FieldByName("Antall")->SetValue(-3);
+        t.FieldByName("Lager")->SetValue(65000);
+        t.FieldByName("Aktiv")->SetValue(true);
+        t.FieldByName("Pris")->SetValue(12.5);
+        t.FieldByName("Belop")->SetValue(1234.5);
+        t.FieldByName("Dag")->SetValue(QDate(2011, 12, 31));
+        t.FieldByName("Klokke")->SetValue(QTime(6, 30));
+        t.FieldByName("Dato")->SetValue(QDateTime(QDate(2000, 1, 1), QTime(12, 0)));
+        t.FieldByName("Notat")->SetValue(QStringLiteral("a\r\nb"));
+        t.FieldByName("Bilde")->SetValue(QByteArray("\x89PNG\r\n\x00\x01", 8));
+        ASSERT_TRUE(t.Post()) << t.LastError().message.toStdString();
+        ASSERT_TRUE(t.Append());
+        t.FieldByName("Nr")->SetValue(2);
+        t.FieldByName("Navn")->SetValue(QStringLiteral("Åse O'Hara"));
+        t.FieldByName("Aktiv")->SetValue(false);
+        ASSERT_TRUE(t.Post()) << t.LastError().message.toStdString();
+        t.First();
+    }
+
+    QString out(const QString &name) const { return m_out->path() + "/" + name; }
+    static QString opened() { return QString::fromUtf8(testenv::readFile(s_dir->path() + "/opened.txt")); }
+
+    static inline QTemporaryDir *s_dir = nullptr;
+    std::unique_ptr<tablebackends::Database> m_db;
+    std::unique_ptr<DbEngine> m_engine;
+    std::unique_ptr<Table> m_table;
+    std::unique_ptr<QTemporaryDir> m_out;
+};
+
+TEST_P(TableExport, FilesMatchTheExpectedBytes)
+{
+    fill();
+    int rc = -1;
+    ASSERT_TRUE(WriteTableHtml(*m_table, "Kunder & leverandører", out("eksport.htm"), &rc));
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(testenv::readFile(out("eksport.htm")), expected("eksport.htm"));
+    EXPECT_TRUE(m_table->Eof()); // left at its end
+
+    ASSERT_TRUE(TableExportText(*m_table, out("eksport.txt")));
+    EXPECT_EQ(testenv::readFile(out("eksport.txt")), expected("eksport.txt"));
+    EXPECT_TRUE(m_table->Eof());
+
+    ASSERT_TRUE(WriteSqlCreateScript(*m_table, "eksport", out("create.sql")));
+    EXPECT_EQ(testenv::readFile(out("create.sql")), expected("eksport_create.sql"));
+    ASSERT_TRUE(WriteSqlInsertScript(*m_table, "eksport", out("insert.sql")));
+    EXPECT_EQ(testenv::readFile(out("insert.sql")), expected("eksport_insert.sql"));
+    EXPECT_TRUE(m_table->Eof());
+
+    // The string-list forms give the same lines.
+    QStringList lines{"før"};
+    SqlInsertScript(lines, *m_table, "eksport");
+    ASSERT_EQ(lines.size(), 5);
+    EXPECT_EQ(lines[0], "før"); // appended, not replaced
+    EXPECT_EQ(lines[4], "values(0,2,'Åse O''Hara',NULL,NULL,0,NULL,NULL,NULL,NULL,NULL,0,0);");
+    lines.clear();
+    SqlCreateScript(lines, *m_table, "eksport");
+    EXPECT_EQ(toCp1252(lines.join("\r\n") + "\r\n"), expected("eksport_create.sql"));
+}
+
+TEST_P(TableExport, EmptyTableGivesHeaderOnlyPageAndEmptyFiles)
+{
+    ASSERT_TRUE(WriteTableHtml(*m_table, "Kunder & leverandører", out("tom.htm")));
+    EXPECT_EQ(testenv::readFile(out("tom.htm")), expected("tom.htm"));
+    ASSERT_TRUE(TableExportText(*m_table, out("tom.txt")));
+    EXPECT_TRUE(QFile::exists(out("tom.txt")));
+    EXPECT_EQ(testenv::readFile(out("tom.txt")), QByteArray());
+    ASSERT_TRUE(WriteSqlInsertScript(*m_table, "eksport", out("tom.sql")));
+    EXPECT_EQ(testenv::readFile(out("tom.sql")), QByteArray());
+    ASSERT_TRUE(WriteSqlCreateScript(*m_table, "eksport", out("create.sql")));
+    EXPECT_EQ(testenv::readFile(out("create.sql")), expected("eksport_create.sql"));
+}
+
+TEST_P(TableExport, ExportsFollowFilterAndOrderAndEmptyTheFileFirst)
+{
+    fill();
+    Table &t = *m_table;
+    ASSERT_TRUE(t.Append());
+    t.FieldByName("Nr")->SetValue(3);
+    t.FieldByName("Navn")->SetValue(QStringLiteral("Berg"));
+    ASSERT_TRUE(t.Post());
+    ASSERT_TRUE(t.SetFilter("Nr>1"));
+    ASSERT_TRUE(t.SetFiltered(true));
+    ASSERT_TRUE(t.SetIndexFieldNames({"Navn"}));
+    // A longer file of an earlier export is emptied, not written over in part.
+    ASSERT_TRUE(testenv::writeFile(out("utvalg.txt"), QByteArray(4000, 'x')));
+    ASSERT_TRUE(TableExportText(t, out("utvalg.txt")));
+    const QList<QByteArray> lines = testenv::readFile(out("utvalg.txt")).split('\n');
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(lines[0].startsWith("3\t3\tBerg\t")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].startsWith("2\t2\t\xC5se O'Hara\t")) << lines[1].toStdString();
+    EXPECT_EQ(lines[2], QByteArray());
+
+    QStringList script;
+    SqlInsertScript(script, t, "eksport");
+    ASSERT_EQ(script.size(), 4);
+    EXPECT_TRUE(script[1].startsWith("values(0,3,'Berg',"));
+    EXPECT_TRUE(script[3].startsWith("values(0,2,'Åse O''Hara',"));
+}
+
+TEST_P(TableExport, TextFileThatCannotBeCreatedIsReportedAndNothingIsRead)
+{
+    fill();
+    QString shown;
+    ModalWatch watch([&](QWidget *w) {
+        if (auto *box = qobject_cast<QMessageBox *>(w)) {
+            shown = box->windowTitle() + "|" + box->text();
+            box->accept();
+        }
+    });
+    const QString target = out("mangler/eksport.txt");
+    EXPECT_FALSE(TableExportText(*m_table, target));
+    EXPECT_EQ(shown, "FEIL|Feil under oppretting av ny fil: " + target + "  (2)");
+    EXPECT_FALSE(QFile::exists(target));
+    EXPECT_FALSE(m_table->Eof()); // the table was not walked
+}
+
+TEST_P(TableExport, HtmlPageIsWrittenToTheWorkingFolderAndOpened)
+{
+    fill();
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(m_out->path()));
+    QString error;
+    const bool ok = ExportTableHtml(*m_table, "Kunder & leverandører", &error);
+    QDir::setCurrent(before);
+    ASSERT_TRUE(ok) << error.toStdString();
+    EXPECT_EQ(testenv::readFile(out("eksport.htm")), expected("eksport.htm"));
+    // The browser starts on its own.
+    EXPECT_TRUE(QTest::qWaitFor([] { return opened().endsWith('\n'); }, 10000));
+    EXPECT_EQ(opened().trimmed(), out("eksport.htm"));
+}
+
+TEST_P(TableExport, HtmlPageThatCannotBeWrittenIsNotOpened)
+{
+    fill();
+    // A read-only page of an earlier export stays as it is.
+    ASSERT_TRUE(testenv::writeFile(out("eksport.htm"), "gammel"));
+    QFile::setPermissions(out("eksport.htm"), QFile::ReadOwner);
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(m_out->path()));
+    QString error;
+    const bool ok = ExportTableHtml(*m_table, "Kunder", &error);
+    QDir::setCurrent(before);
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(error.contains(QDir::toNativeSeparators(out("eksport.htm")))) << error.toStdString();
+    EXPECT_EQ(testenv::readFile(out("eksport.htm")), "gammel");
+    EXPECT_EQ(opened(), QString());
+}
+
+TEST_P(TableExport, ListingLinesPadCutAndAlignNumbers)
+{
+    fill();
+    Table &t = *m_table;
+    t.FieldByName("Pris")->SetVisible(true);   // display width 10, right-aligned
+    t.FieldByName("Navn")->SetDisplayWidth(8); // the name is cut
+    EXPECT_EQ(TablePrintHeading(t), "Nr         Kunde &  Pris       ");
+    t.First();
+    EXPECT_EQ(TablePrintRecordLine(t), "1          Rør & <D       12.5 ");
+    t.Next();
+    EXPECT_EQ(TablePrintRecordLine(t), "2          Åse O'Ha            ");
+    // Lines stop at 255 characters.
+    t.FieldByName("Navn")->SetDisplayWidth(300);
+    EXPECT_EQ(TablePrintHeading(t).size(), 255);
+    EXPECT_EQ(TablePrintRecordLine(t).size(), 255);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, TableExport, ::testing::ValuesIn(tablebackends::all()), tablebackends::name);
+
+// --- Rules without a table -------------------------------------------------------------------
+
+TEST(ExportRules, HtmlFileNameReplacesTheExtension)
+{
+    const struct {
+        const char *table, *file;
+    } cases[] = {
+        {"reklamasjon", "reklamasjon.htm"},
+        {"Lever.ff2", "Lever.htm"},
+        {"a.b.c", "a.b.htm"},
+        {"kat.v2/tabell", "kat.v2/tabell.htm"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(HtmlExportFileName(c.table), c.file) << c.table;
+}
+
+TEST(ExportRules, ColumnWidthsAreRoundedSharesInTwoPlaces)
+{
+    const struct {
+        QList<int> widths;
+        QStringList pct;
+    } cases[] = {
+        {{10, 30}, {"25%", "75%"}},
+        {{1, 2}, {"33%", "67%"}},
+        {{1, 19}, {" 5%", "95%"}},
+        {{1, 7}, {"13%", "88%"}}, // halves round up
+        {{7}, {"100%"}},
+        {{0, 0}, {" 0%", " 0%"}},
+        {{}, {}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(HtmlColumnWidths(c.widths), c.pct) << c.widths.size();
+}
+
+TEST(ExportRules, HtmlLinesStopAt255WithTheirMarkupWhole)
+{
+    EXPECT_EQ(HtmlEscape("a<b>&c\"d'"), "a&lt;b&gt;&amp;c\"d'");
+    const QString prefix = "<td align=left valign=top>";
+    const QString suffix = " </td>";
+    const int room = 255 - int(prefix.size() + suffix.size());
+    const struct {
+        QString text;
+        QString kept;
+    } cases[] = {
+        {QString(room, 'x'), QString(room, 'x')},
+        {QString(room + 1, 'x'), QString(room, 'x')},
+        // An entity that would be cut is left out whole.
+        {QString(room - 2, 'x') + "<", QString(room - 2, 'x')},
+        {QString(room - 4, 'x') + "<y", QString(room - 4, 'x') + "&lt;"},
+    };
+    for (const auto &c : cases) {
+        const QString line = HtmlCell(HtmlEscape(c.text));
+        EXPECT_LE(line.size(), 255);
+        EXPECT_EQ(line, prefix + c.kept + suffix) << c.text.size();
+    }
+}
+
+TEST(ExportRules, PadCutFillsOrCuts)
+{
+    const struct {
+        const char *text;
+        int width;
+        bool right;
+        const char *out;
+    } cases[] = {
+        {"abc", 5, false, "abc  "}, {"abc", 5, true, "  abc"}, {"abcdef", 4, false, "abcd"},
+        {"abcdef", 4, true, "abcd"}, {"abc", 3, true, "abc"},  {"abc", 0, false, ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(PadCut(c.text, c.width, c.right), c.out) << c.text << c.width;
+}
+
+TEST(ExportRules, DaysCountFrom30December1899)
+{
+    const struct {
+        QDate date;
+        QTime time;
+        double serial;
+    } cases[] = {
+        {QDate(1899, 12, 30), QTime(0, 0), 0.0},
+        {QDate(1900, 1, 1), QTime(0, 0), 2.0},
+        {QDate(2000, 1, 1), QTime(12, 0), 36526.5},
+        {QDate(1899, 12, 29), QTime(6, 0), -1.25},
+        {QDate(2011, 12, 31), QTime(18, 0), 40908.75},
+    };
+    for (const auto &c : cases)
+        EXPECT_DOUBLE_EQ(DateTimeSerial(c.date, c.time), c.serial) << c.date.toString(Qt::ISODate).toStdString();
+}
+
+} // namespace

@@ -221,7 +221,9 @@ bool PgEngine::open(const PgLogin &login, const QString &database)
     }
 
     const QString text = QString::fromUtf8(PQerrorMessage(conn));
-    static const QRegularExpression stateRx(QStringLiteral(":\\s+([0-9A-Z]{5}):\\s*([^\\n]*)"));
+    // "... failed: FATAL:  28P01: password authentication failed ...": the severity, then the code.
+    static const QRegularExpression stateRx(
+        QStringLiteral("\\b[A-Z]+:\\s+((?=[0-9A-Z]*[0-9])[0-9A-Z]{5}):\\s*([^\\n]*)"));
     const QRegularExpressionMatch m = stateRx.match(text);
     QString detail = m.hasMatch() ? m.captured(2).trimmed() : text.section(QLatin1Char('\n'), 0, 0).trimmed();
     if (detail.isEmpty())
@@ -378,7 +380,8 @@ bool PgEngine::run(const QString &sql, const QVariantList &params,
                          QString::fromUtf8(PQresultErrorField(prep, PG_DIAG_MESSAGE_PRIMARY)));
                 PQclear(prep);
                 if (PQstatus(m_conn) != CONNECTION_OK)
-                    ensureUsable();
+                    setError(DbErrorCode::SessionFailed, QStringLiteral("Forbindelsen til databaseserveren er brutt"),
+                             QString::fromUtf8(PQerrorMessage(m_conn)).trimmed());
                 return false;
             }
             PQclear(prep);
@@ -420,6 +423,7 @@ bool PgEngine::run(const QString &sql, const QVariantList &params,
                     else
                         rowValues.append(fromText(PQgetvalue(res, r, c), PQgetlength(res, r, c), colTypes[size_t(c)]));
                 }
+                ++m_rowsRead;
                 if (!(*row)(rowValues))
                     stopped = true;
             }

@@ -1,0 +1,329 @@
+// The "TCP/IP" back end on the test server: what a failed login says, values of every field
+// type through a real table on both back ends, exclusive tables between desks, a unit of work
+// the server threw away, early stops and dropped connections, and the databases a role sees.
+#include "pgengine.h"
+#include "table.h"
+#include "tablebackends.h"
+
+#include <QTcpServer>
+#include <gtest/gtest.h>
+
+using namespace tablebackends;
+
+void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace {
+
+bool haveServer()
+{
+    return !qEnvironmentVariableIsEmpty("RK_PG_HOST");
+}
+
+#define RK_NEED_SERVER()                                                                  \
+    do {                                                                                  \
+        if (!haveServer()) {                                                              \
+            if (qgetenv("CI") == "true")                                                  \
+                FAIL() << "PostgreSQL is required under CI";                              \
+            GTEST_SKIP() << "RK_PG_HOST is not set";                                      \
+        }                                                                                 \
+    } while (0)
+
+QString adminDatabase()
+{
+    return qEnvironmentVariable("RK_PG_DB", QStringLiteral("postgres"));
+}
+
+// A port on 127.0.0.1 where nothing listens.
+int closedPort()
+{
+    QTcpServer s;
+    s.listen(QHostAddress::LocalHost, 0);
+    const int port = s.serverPort();
+    s.close();
+    return port;
+}
+
+TEST(PgEngine, AFailedConnectionSaysWhyWithoutThePassword)
+{
+    RK_NEED_SERVER();
+    const PgLogin good = pgLogin();
+    struct Case {
+        const char *what;
+        PgLogin login;
+        QString database;
+        PgEngine::Failure failure;
+        int code;
+        QString message;
+    };
+    PgLogin wrongPassword = good;
+    wrongPassword.password = QStringLiteral("feil-Passord-91");
+    PgLogin unknownRole = good;
+    unknownRole.user = QStringLiteral("ingen_slik_rolle");
+    unknownRole.password = QStringLiteral("hemmelig-77");
+    PgLogin noListener = good;
+    noListener.host = QStringLiteral("127.0.0.1");
+    noListener.port = closedPort();
+    PgLogin noHost = good;
+    noHost.host = QStringLiteral("ingen-slik-vert.invalid");
+    noHost.connectTimeoutSeconds = 2;
+    const QString at = good.host + ':' + QString::number(good.port);
+    const Case cases[] = {
+        {"wrong password", wrongPassword, adminDatabase(), PgEngine::Failure::LoginRefused, 4099,
+         "Databaseserveren " + at + " godtar ikke brukernavnet eller passordet"},
+        {"unknown role", unknownRole, adminDatabase(), PgEngine::Failure::LoginRefused, 4099,
+         "Databaseserveren " + at + " godtar ikke brukernavnet eller passordet"},
+        {"nothing listening", noListener, adminDatabase(), PgEngine::Failure::Unreachable, 4098,
+         "Finner ikke databaseserveren 127.0.0.1:" + QString::number(noListener.port)},
+        {"unknown host", noHost, adminDatabase(), PgEngine::Failure::Unreachable, 4098,
+         "Finner ikke databaseserveren ingen-slik-vert.invalid:" + QString::number(good.port)},
+        {"missing database", good, QStringLiteral("finnes_ikke_her"), PgEngine::Failure::DatabaseMissing, 4101,
+         "Databasen finnes ikke"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        PgEngine e;
+        EXPECT_FALSE(e.open(c.login, c.database));
+        EXPECT_FALSE(e.isOpen());
+        EXPECT_EQ(e.failure(), c.failure);
+        EXPECT_EQ(e.lastError().code, c.code);
+        EXPECT_EQ(e.lastError().message, c.message);
+        EXPECT_FALSE(e.lastError().detail.isEmpty()) << "the server's own words for the log";
+        if (!c.login.password.isEmpty()) {
+            EXPECT_FALSE(e.lastError().message.contains(c.login.password));
+            EXPECT_FALSE(e.lastError().detail.contains(c.login.password));
+        }
+    }
+    // And the right login gets in.
+    PgEngine e;
+    ASSERT_TRUE(e.open(good, adminDatabase())) << e.lastError().message.toStdString();
+    EXPECT_EQ(e.failure(), PgEngine::Failure::None);
+    EXPECT_EQ(e.databaseName(), adminDatabase());
+}
+
+// Every field type through a real table: stored by one connection, read by another.
+class FieldTypes : public testing::TestWithParam<Backend> {};
+
+TEST_P(FieldTypes, EveryTypeComesBackAsStored)
+{
+    Database db(GetParam());
+    std::unique_ptr<DbEngine> a, b;
+    RK_CONNECT_OR_SKIP(db, a);
+    RK_CONNECT_OR_SKIP(db, b);
+    TableDef def;
+    def.component = QStringLiteral("AlleTable");
+    def.tableName = QStringLiteral("Alle typer");
+    struct Col {
+        const char *name;
+        FieldType type;
+        int size;
+        QVariant value;
+    };
+    QByteArray bytes;
+    for (int i = 0; i < 256; ++i)
+        bytes += char(i);
+    const QList<Col> cols{
+        {"tekst", FieldType::String, 40, QStringLiteral("Blåbær's \"?\" $1 -- ; æøå")},
+        {"liten", FieldType::SmallInt, 0, -32768},
+        {"heltall", FieldType::Integer, 0, 2147483647},
+        {"ord", FieldType::Word, 0, 65535},
+        {"nummer", FieldType::AutoInc, 0, 7},
+        {"flyt", FieldType::Float, 0, 0.1},
+        {"stor", FieldType::Float, 0, -1.25e300},
+        {"belop", FieldType::Currency, 0, 1234567.89},
+        {"ja", FieldType::Boolean, 0, true},
+        {"nei", FieldType::Boolean, 0, false},
+        {"tid1", FieldType::DateTime, 0, QDateTime(QDate(2011, 12, 31), QTime(23, 59, 58, 500))},
+        {"tid2", FieldType::DateTime, 0, QDateTime(QDate(1999, 1, 2), QTime(3, 4, 5, 7))},
+        {"tid3", FieldType::DateTime, 0, QDateTime(QDate(2024, 2, 29), QTime(0, 0))},
+        {"dag", FieldType::Date, 0, QDate(2020, 2, 29)},
+        {"klokke", FieldType::Time, 0, QTime(7, 30, 15, 20)},
+        {"notat", FieldType::Memo, 0, QString(QStringLiteral("linje\r\n")).repeated(500)},
+        {"bilde", FieldType::Graphic, 0, bytes},
+        {"tom", FieldType::String, 10, QVariant()},
+    };
+    for (const Col &c : cols) {
+        FieldDef f;
+        f.name = QString::fromLatin1(c.name);
+        f.type = c.type;
+        f.size = c.size;
+        def.fields << f;
+    }
+    Table writer(def);
+    writer.SetEngine(a.get());
+    ASSERT_TRUE(writer.Open()) << writer.LastError().message.toStdString();
+    ASSERT_TRUE(writer.Append());
+    for (const Col &c : cols)
+        ASSERT_TRUE(writer.FieldByName(c.name)->SetValue(c.value)) << c.name;
+    ASSERT_TRUE(writer.Post()) << writer.LastError().message.toStdString() << writer.LastError().detail.toStdString();
+
+    Table reader(def);
+    reader.SetEngine(b.get());
+    ASSERT_TRUE(reader.Open());
+    ASSERT_EQ(reader.RecordCount(), 1);
+    for (const Col &c : cols) {
+        SCOPED_TRACE(c.name);
+        const QVariant got = reader.FieldByName(c.name)->Value();
+        if (!c.value.isValid()) {
+            EXPECT_TRUE(got.isNull());
+            continue;
+        }
+        EXPECT_EQ(got.toString(), c.value.toString());
+        if (c.type == FieldType::Float || c.type == FieldType::Currency) {
+            EXPECT_EQ(got.toDouble(), c.value.toDouble()) << "exactly, not nearly";
+        }
+    }
+
+    // Filters compare in the column's type: a day against a date-time, a time, a boolean.
+    for (const auto &[filter, rows] : std::initializer_list<std::pair<const char *, int>>{
+             {"tid1='31.12.2011'", 1}, {"tid1<'31.12.2011'", 0}, {"tid2<='02.01.1999'", 1},
+             {"dag='29.02.2020'", 1}, {"klokke>'07:30:00'", 1}, {"ja=TRUE AND nei=FALSE", 1},
+             {"flyt>0.09 AND flyt<0.11", 1}, {"heltall=2147483647", 1}, {"liten<-32767.5", 1},
+             {"tekst='Blåbær''s \"?\" $1 -- ; æøå'", 1}, {"tom=''", 1}, {"tom<>''", 0}}) {
+        SCOPED_TRACE(filter);
+        ASSERT_TRUE(reader.SetFilter(filter)) << reader.LastError().message.toStdString();
+        ASSERT_TRUE(reader.SetFiltered(true)) << reader.LastError().detail.toStdString();
+        EXPECT_EQ(reader.RecordCount(), rows);
+        reader.SetFiltered(false);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, FieldTypes, testing::ValuesIn(all()), name);
+
+TableDef smallDef()
+{
+    TableDef d;
+    d.component = QStringLiteral("LagerTable");
+    d.tableName = QStringLiteral("lager");
+    FieldDef nr;
+    nr.name = QStringLiteral("nr");
+    nr.type = FieldType::Integer;
+    d.fields << nr;
+    return d;
+}
+
+class PgDesk : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        RK_NEED_SERVER();
+        db = std::make_unique<Database>(Backend::PostgreSQL);
+        RK_CONNECT_OR_SKIP(*db, a);
+        RK_CONNECT_OR_SKIP(*db, b);
+    }
+    PgEngine &pg(std::unique_ptr<DbEngine> &e) { return static_cast<PgEngine &>(*e); }
+
+    std::unique_ptr<Database> db;
+    std::unique_ptr<DbEngine> a, b;
+};
+
+TEST_F(PgDesk, AnExclusiveTableIsRefusedToTheOtherDeskUntilLetGo)
+{
+    Table first(smallDef()), second(smallDef());
+    first.SetEngine(a.get());
+    second.SetEngine(b.get());
+    first.SetExclusive(true);
+    second.SetExclusive(true);
+    ASSERT_TRUE(first.Open()) << first.LastError().message.toStdString() << first.LastError().detail.toStdString();
+    EXPECT_FALSE(second.Open());
+    EXPECT_EQ(second.LastError().code, DbErrorCode::SharingViolation);
+    EXPECT_FALSE(second.Active());
+    // The same desk may hold it twice (another window on the same table).
+    Table again(smallDef());
+    again.SetEngine(a.get());
+    again.SetExclusive(true);
+    ASSERT_TRUE(again.Open());
+    again.Close();
+    EXPECT_FALSE(second.Open()) << "closing one of two still leaves the desk holding it";
+    first.Close();
+    ASSERT_TRUE(second.Open()) << second.LastError().message.toStdString();
+    // A desk that goes away lets go of it too.
+    b->close();
+    ASSERT_TRUE(first.Open()) << first.LastError().message.toStdString();
+}
+
+TEST_F(PgDesk, AUnitTheServerThrewAwayIsNotReportedAsStored)
+{
+    Table t(smallDef());
+    t.SetEngine(a.get());
+    ASSERT_TRUE(t.Open());
+    const QString table = a->dialect().quote("lager");
+    ASSERT_TRUE(a->begin());
+    ASSERT_TRUE(a->exec("INSERT INTO " + table + " (" + a->dialect().quote("nr") + ") VALUES (?)", {1}));
+    EXPECT_FALSE(a->exec("INSERT INTO " + table + " (" + a->dialect().quote("nr") + ") VALUES (?)",
+                         {QStringLiteral("ikke et tall")}));
+    EXPECT_EQ(a->lastError().code, DbErrorCode::DataError);
+    EXPECT_FALSE(a->commit()) << "the server rolled the unit back";
+    QVariant n;
+    ASSERT_TRUE(b->queryValue("SELECT COUNT(*) FROM " + table, {}, n));
+    EXPECT_EQ(n.toLongLong(), 0);
+    // The connection goes on working.
+    ASSERT_TRUE(a->exec("INSERT INTO " + table + " (" + a->dialect().quote("nr") + ") VALUES (?)", {2}));
+    ASSERT_TRUE(b->queryValue("SELECT COUNT(*) FROM " + table, {}, n));
+    EXPECT_EQ(n.toLongLong(), 1);
+}
+
+TEST_F(PgDesk, StoppingARowStreamEarlyAndADroppedConnection)
+{
+    // Only the rows asked for are handed over, and the connection is usable at once after.
+    int seen = 0;
+    ASSERT_TRUE(a->query("SELECT g FROM generate_series(1, 2000000) g", {}, [&](const QVariantList &r) {
+        EXPECT_EQ(r.value(0).toLongLong(), ++seen);
+        return seen < 3;
+    }));
+    EXPECT_EQ(seen, 3);
+    QVariant v;
+    ASSERT_TRUE(a->queryValue("SELECT 40 + ?", {2}, v));
+    EXPECT_EQ(v.toLongLong(), 42);
+
+    // The server ends the desk's connection: the next statement fails and says so, the one
+    // after it runs on a new connection.
+    QVariant pid;
+    ASSERT_TRUE(a->queryValue("SELECT pg_backend_pid()", {}, pid));
+    ASSERT_TRUE(b->queryValue("SELECT pg_terminate_backend(?::int)", {pid}, v));
+    ASSERT_TRUE(v.toBool());
+    EXPECT_FALSE(a->queryValue("SELECT 1", {}, v));
+    EXPECT_EQ(a->lastError().code, DbErrorCode::SessionFailed);
+    EXPECT_EQ(a->lastError().message, "Forbindelsen til databaseserveren er brutt");
+    ASSERT_TRUE(a->queryValue("SELECT 40 + ?", {2}, v)) << a->lastError().message.toStdString();
+    EXPECT_EQ(v.toLongLong(), 42);
+    QVariant pid2;
+    ASSERT_TRUE(a->queryValue("SELECT pg_backend_pid()", {}, pid2));
+    EXPECT_NE(pid2, pid);
+}
+
+TEST_F(PgDesk, DatabasesListedAreThoseTheRoleMayUse)
+{
+    // A desk role of its own, with one database closed to it.
+    const QString role = QStringLiteral("rk_desk_%1").arg(QCoreApplication::applicationPid());
+    const QString closed = db->pgDatabase() + QStringLiteral("_lukket");
+    const SqlDialect &d = a->dialect();
+    ASSERT_TRUE(b->exec("CREATE ROLE " + d.quote(role) + " LOGIN PASSWORD 'desk-pw-3'"));
+    ASSERT_TRUE(b->exec("CREATE DATABASE " + d.quote(closed)));
+    ASSERT_TRUE(b->exec("REVOKE CONNECT ON DATABASE " + d.quote(closed) + " FROM PUBLIC"));
+    struct Cleanup {
+        DbEngine *admin;
+        QString role, closed;
+        ~Cleanup()
+        {
+            admin->exec("DROP DATABASE IF EXISTS " + admin->dialect().quote(closed) + " WITH (FORCE)");
+            admin->exec("DROP ROLE IF EXISTS " + admin->dialect().quote(role));
+        }
+    } cleanup{b.get(), role, closed};
+
+    PgLogin login = pgLogin();
+    login.user = role;
+    login.password = QStringLiteral("desk-pw-3");
+    PgEngine desk;
+    ASSERT_TRUE(desk.open(login, db->pgDatabase())) << desk.lastError().message.toStdString();
+    QStringList names;
+    ASSERT_TRUE(desk.databaseNames(names));
+    EXPECT_TRUE(names.contains(db->pgDatabase()));
+    EXPECT_FALSE(names.contains(closed));
+    EXPECT_FALSE(names.contains("template0"));
+    EXPECT_FALSE(names.contains("template1"));
+    QStringList all;
+    ASSERT_TRUE(pg(a).databaseNames(all));
+    EXPECT_TRUE(all.contains(closed)) << "a superuser reaches every database";
+}
+
+} // namespace

@@ -403,6 +403,7 @@ bool PgEngine::run(const QString &sql, const QVariantList &params,
     bool ok = true;
     bool stopped = false;
     bool cancelled = false;
+    qint64 unwanted = 0;
     QVariantList rowValues;
     std::vector<Oid> colTypes;
     while (PGresult *res = PQgetResult(m_conn)) {
@@ -427,8 +428,9 @@ bool PgEngine::run(const QString &sql, const QVariantList &params,
                 if (!(*row)(rowValues))
                     stopped = true;
             }
-            if (stopped && streaming && !cancelled) {
-                // The rest is not wanted: ask the server to stop sending it.
+            if (stopped && streaming && !cancelled && (unwanted += rows) > 2000) {
+                // The rest is not wanted and there is a lot of it: ask the server to stop
+                // sending it (a cancel costs a connection of its own, so not for a few rows).
                 if (PGcancel *cancel = PQgetCancel(m_conn)) {
                     char buf[256];
                     PQcancel(cancel, buf, sizeof buf);

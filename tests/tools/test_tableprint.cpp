@@ -1,0 +1,227 @@
+// The printed listing of a table, printed to PDF and read back, and the table window keys
+// that print, export and show the information window.
+#include "../data/modalwatch.h"
+#include "../print/pdftools.h"
+
+#include "field.h"
+#include "printer.h"
+#include "printjob.h"
+#include "settings.h"
+#include "sqliteengine.h"
+#include "table.h"
+#include "tableops.h"
+#include "tableprint.h"
+#include "testenv.h"
+#include "tinfodialog.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+namespace {
+
+TableDef listLayout()
+{
+    TableDef d;
+    d.component = "VareTable";
+    d.tableName = "varer";
+    auto add = [&](const char *name, FieldType t, int size, int width, bool visible = true) {
+        FieldDef f;
+        f.name = name;
+        f.type = t;
+        f.size = size;
+        f.displayWidth = width;
+        f.visible = visible;
+        d.fields << f;
+    };
+    add("Nr", FieldType::Integer, 0, 6);
+    add("Navn", FieldType::String, 40, 12);
+    add("Pris", FieldType::Float, 0, 9);
+    add("Notat", FieldType::Memo, 0, 0, false);
+    d.fields[1].displayLabel = "Varenavn";
+    return d;
+}
+
+class TablePrint : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_dir = testenv::scratchDir().release();
+        qputenv("APPDATA", (s_dir->path() + "/appdata").toLocal8Bit());
+        const QString bin = s_dir->path() + "/bin";
+        QDir().mkpath(bin);
+        testenv::writeFile(bin + "/xdg-open",
+                           QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" >> '%1/opened.txt'\n").arg(s_dir->path()).toUtf8());
+        QFile::setPermissions(bin + "/xdg-open", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("PATH", (bin + ":" + qEnvironmentVariable("PATH")).toLocal8Bit());
+        SettingsStartup(QStringList{QStringLiteral("reklamasjon")});
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_dir;
+        s_dir = nullptr;
+    }
+
+    void SetUp() override
+    {
+        m_out = testenv::scratchDir();
+        ASSERT_TRUE(m_engine.open(m_out->path() + "/varer.db"));
+        m_table = std::make_unique<Table>(listLayout());
+        m_table->SetEngine(&m_engine);
+        ASSERT_TRUE(m_table->Open());
+        WriteSetting("Firma_Navn", "Myrvang Mek AS");
+        WriteSettingInt("Skriver_VenstreMarg", 20);
+        WriteSettingInt("Skriver_ToppMarg", 10);
+        WriteSettingInt("Skriver_BunnMarg", 20);
+        WriteSettingInt("Skriver_Sidenummer", 1);
+    }
+    void TearDown() override { SetTableKeyAction(Qt::ControlModifier, Qt::Key_P, {}); }
+
+    void fill(int rows)
+    {
+        for (int n = 1; n <= rows; ++n) {
+            ASSERT_TRUE(m_table->Append());
+            m_table->FieldByName("Nr")->SetValue(n);
+            m_table->FieldByName("Navn")->SetValue(QStringLiteral("Vare %1 med langt navn").arg(n, 3, 10, QLatin1Char('0')));
+            m_table->FieldByName("Pris")->SetValue(n * 1.5);
+            m_table->FieldByName("Notat")->SetValue(QStringLiteral("skjult"));
+            ASSERT_TRUE(m_table->Post());
+        }
+        m_table->First();
+    }
+
+    QString out(const QString &name) const { return m_out->path() + "/" + name; }
+    static QString opened() { return QString::fromUtf8(testenv::readFile(s_dir->path() + "/opened.txt")); }
+
+    static inline QTemporaryDir *s_dir = nullptr;
+    std::unique_ptr<QTemporaryDir> m_out;
+    SqliteEngine m_engine;
+    std::unique_ptr<Table> m_table;
+};
+
+// pdftotext does not keep the blanks of a line exactly: texts are compared with their blanks
+// run together, and the columns by the words' positions.
+const QString Heading = QStringLiteral("Nr Varenavn Pris");
+
+TEST_F(TablePrint, EveryPageStartsWithTheHeadingAndTheRecordsFollowInOrder)
+{
+    fill(200);
+    const QString pdf = out("liste.pdf");
+    DirectToPdf(pdf);
+    ASSERT_TRUE(PrintTable(*m_table, "Vareliste"));
+    EXPECT_FALSE(PrintJob::instance().Active());
+    EXPECT_TRUE(m_table->Eof());
+
+    const int pages = pdftools::pages(pdf);
+    ASSERT_GE(pages, 3);
+    EXPECT_EQ(pdftools::infoField(pdf, "Title"), "Vareliste");
+    int from = 0;
+    const QString all = pdftools::text(pdf).simplified();
+    for (int page = 1; page <= pages; ++page) {
+        SCOPED_TRACE(page);
+        const QString text = pdftools::text(pdf, page).simplified();
+        EXPECT_TRUE(text.contains("Myrvang Mek AS"));
+        EXPECT_TRUE(text.contains(Heading));
+        EXPECT_TRUE(text.contains(QString("-%1-").arg(page)));
+        // The heading comes before the page's first record.
+        const int first = int(text.indexOf(QRegularExpression("\\b\\d+ +Vare \\d{3} med")));
+        EXPECT_GT(first, int(text.indexOf(Heading)));
+    }
+    // Every record once, in order, with its name cut to 12 characters.
+    for (int n = 1; n <= 200; ++n) {
+        const QString line = QString("%1 Vare %2 med %3").arg(n).arg(n, 3, 10, QLatin1Char('0')).arg(n * 1.5);
+        const int at = int(all.indexOf(line, from));
+        ASSERT_GE(at, 0) << line.toStdString();
+        from = at;
+    }
+    EXPECT_FALSE(all.contains("skjult")); // hidden fields stay out
+    // A float column is right-aligned (the prices 1.5 and 15 of records 1 and 10 end at the
+    // same place), the others left-aligned (the numbers 1 and 100 start at the same place).
+    const auto words = pdftools::words(pdf);
+    auto onLineOf = [&](const QString &name, const QString &text, bool afterName) {
+        const pdftools::Word anchor = pdftools::find(words, name);
+        for (const pdftools::Word &w : words)
+            if (w.page == anchor.page && std::abs(w.yMin - anchor.yMin) < 1 && w.text == text
+                && (afterName ? w.xMin > anchor.xMax : w.xMax < anchor.xMin))
+                return w;
+        ADD_FAILURE() << text.toStdString() << " not beside " << name.toStdString();
+        return anchor;
+    };
+    EXPECT_NEAR(onLineOf("001", "1.5", true).xMax, onLineOf("010", "15", true).xMax, 0.5);
+    EXPECT_GT(onLineOf("010", "15", true).xMin, onLineOf("001", "1.5", true).xMin + 1);
+    auto leftmost = [&](const QString &text) {
+        double x = 1e9;
+        for (const pdftools::Word &w : words)
+            if (w.text == text)
+                x = std::min(x, w.xMin);
+        return x;
+    };
+    EXPECT_NEAR(leftmost("1"), leftmost("100"), 0.5);
+}
+
+TEST_F(TablePrint, EmptyTablePrintsOnlyTheHeading)
+{
+    const QString pdf = out("tom.pdf");
+    DirectToPdf(pdf);
+    ASSERT_TRUE(PrintTable(*m_table, "Vareliste"));
+    ASSERT_EQ(pdftools::pages(pdf), 1);
+    const QString text = pdftools::text(pdf).simplified();
+    EXPECT_TRUE(text.endsWith(Heading)) << text.toStdString(); // nothing under the heading
+    EXPECT_FALSE(text.contains("-1-")); // one page carries no number
+}
+
+TEST_F(TablePrint, CancelledPrinterDialogPrintsNothing)
+{
+    fill(3);
+    int dialogs = 0;
+    ModalWatch watch([&](QWidget *w) {
+        ++dialogs;
+        if (auto *d = qobject_cast<QDialog *>(w))
+            d->reject();
+    });
+    WriteSettingInt("Skriver_VisDialog", 0);
+    EXPECT_FALSE(PrintTable(*m_table, "Vareliste"));
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_FALSE(PrintJob::instance().Active());
+    EXPECT_FALSE(m_table->Eof()); // the table was not walked
+}
+
+TEST_F(TablePrint, TableKeysPrintExportAndShowTheInformationWindow)
+{
+    fill(2);
+    InstallTablePrintKey();
+    const QString pdf = out("tast.pdf");
+    DirectToPdf(pdf);
+    TableKeyCommand(*m_table, Qt::Key_P, Qt::ControlModifier);
+    ASSERT_EQ(pdftools::pages(pdf), 1);
+    EXPECT_EQ(pdftools::infoField(pdf, "Title"), "varer"); // the table name is the title
+    EXPECT_TRUE(pdftools::text(pdf).contains("Vare 002"));
+
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(m_out->path()));
+    QFile::remove(s_dir->path() + "/opened.txt");
+    TableKeyCommand(*m_table, Qt::Key_F8, Qt::ControlModifier);
+    QDir::setCurrent(before);
+    const QByteArray page = testenv::readFile(out("varer.htm"));
+    EXPECT_TRUE(page.contains("<title>varer</title>"));
+    EXPECT_TRUE(page.contains("<font size=6><b>varer</b></font>"));
+    EXPECT_TRUE(page.contains("<td align=left valign=top>Vare 001 med langt navn </td>"));
+    EXPECT_TRUE(QTest::qWaitFor([] { return opened().endsWith('\n'); }, 10000));
+    EXPECT_EQ(opened().trimmed(), out("varer.htm"));
+
+    QString shown;
+    ModalWatch watch([&](QWidget *w) {
+        if (auto *d = qobject_cast<TInfoDialog *>(w)) {
+            shown = d->windowTitle() + "|" + d->Navn->text() + "|" + d->RecordCount->text();
+            QTest::mouseClick(d->OKBtn, Qt::LeftButton);
+        }
+    });
+    TableKeyCommand(*m_table, Qt::Key_F1, Qt::ShiftModifier);
+    EXPECT_EQ(shown, "Database informasjon|varer|2");
+    EXPECT_EQ(watch.leftOpen, 0);
+}
+
+} // namespace

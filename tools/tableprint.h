@@ -1,0 +1,15 @@
+#pragma once
+// The printed listing of a table through the line print job: the visible fields under a bold
+// column heading, one line per record, the heading again on every new page.
+#include <QString>
+
+class Table;
+
+// Chooses the printer (nothing is printed when the user cancels, false then) and prints the
+// table from its first record to its end under the company name and `title`. The table is
+// left at its end.
+bool PrintTable(Table &table, const QString &title);
+
+// Makes Ctrl+P in a table window (TableKeyCommand) print its table with the table name as
+// title. Run once at start.
+void InstallTablePrintKey();

@@ -1,0 +1,450 @@
+// The bound edit, memo, check box, navigator and lookup list on a real SQLite table:
+// showing the current record, edit on demand, writing on leaving and before a post, the
+// navigator's buttons, states, hints and before-action hook, and the lookup list's
+// positioning, picking and close-up.
+#include "abortoperation.h"
+#include "boundfixture.h"
+#include "dbcheckbox.h"
+#include "dbedit.h"
+#include "dbgrid.h"
+#include "dblookupcombo.h"
+#include "dbmemo.h"
+#include "dbnavigator.h"
+#include "modalwatch.h"
+
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+struct Form {
+    Form()
+    {
+        layout = new QVBoxLayout(&window);
+        window.resize(500, 600);
+    }
+    template <class W> W *add()
+    {
+        auto *w = new W(&window);
+        layout->addWidget(w);
+        return w;
+    }
+    void show()
+    {
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+    }
+    QWidget window;
+    QVBoxLayout *layout;
+};
+
+QString complaintText(BoundDb &db, const char *field)
+{
+    return db.complaint->FieldByName(QLatin1String(field))->AsString();
+}
+
+int currentId(BoundDb &db)
+{
+    return int(db.complaint->FieldByName(QStringLiteral("id"))->AsInteger());
+}
+
+} // namespace
+
+class BoundControlsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void editShowsEditsOnDemandAndWritesOnLeaving()
+    {
+        BoundDb db(5);
+        QVERIFY(db.ok);
+        Form f;
+        auto *edit = f.add<DBEdit>();
+        auto *other = f.add<QLineEdit>();
+        edit->SetDataSource(&db.complaintSource);
+        edit->SetDataField(QStringLiteral("kunde"));
+        f.show();
+        QCOMPARE(edit->text(), QStringLiteral("Firma 1"));
+        QCOMPARE(edit->maxLength(), 50);
+        QVERIFY(db.complaint->Next());
+        QCOMPARE(edit->text(), QStringLiteral("Firma 2"));
+
+        // Moving the cursor or clicking into the field writes nothing.
+        edit->setFocus();
+        QCOMPARE(db.complaint->State(), TableState::Browse);
+        QTest::keyClick(edit, Qt::Key_End);
+        QCOMPARE(db.complaint->State(), TableState::Browse);
+        // The first key that changes the text edits the record.
+        QTest::keyClicks(edit, QStringLiteral(" AS"));
+        QCOMPARE(db.complaint->State(), TableState::Edit);
+        QCOMPARE(complaintText(db, "kunde"), QStringLiteral("Firma 2"));
+        // Leaving the field writes it; posting stores it.
+        QTest::mouseClick(other, Qt::LeftButton);
+        QCOMPARE(complaintText(db, "kunde"), QStringLiteral("Firma 2 AS"));
+        QVERIFY(db.complaint->Post());
+        QCOMPARE(db.stored(2, QStringLiteral("kunde")).toString(), QStringLiteral("Firma 2 AS"));
+
+        // Esc gives the field's value back.
+        edit->setFocus();
+        QTest::keyClicks(edit, QStringLiteral("zz"));
+        QTest::keyClick(edit, Qt::Key_Escape);
+        QCOMPARE(edit->text(), QStringLiteral("Firma 2 AS"));
+
+        // Text typed and not yet written goes in before a post from elsewhere.
+        QTest::keyClick(edit, Qt::Key_End);
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QVERIFY(db.complaint->Post());
+        QCOMPARE(db.stored(2, QStringLiteral("kunde")).toString(), QStringLiteral("Firma 2 A"));
+    }
+
+    void editRefusesKeysTheRecordCannotTake()
+    {
+        BoundDb db(3);
+        QVERIFY(db.ok);
+        Form f;
+        auto *id = f.add<DBEdit>();
+        auto *kunde = f.add<DBEdit>();
+        auto *dato = f.add<DBEdit>();
+        auto *nr = f.add<DBEdit>();
+        id->SetDataSource(&db.complaintSource);
+        id->SetDataField(QStringLiteral("id"));
+        kunde->SetDataSource(&db.complaintSource);
+        kunde->SetDataField(QStringLiteral("kunde"));
+        kunde->SetDBReadOnly(true);
+        dato->SetDataSource(&db.complaintSource);
+        dato->SetDataField(QStringLiteral("varseldato"));
+        nr->SetDataSource(&db.complaintSource);
+        nr->SetDataField(QStringLiteral("ordrenr"));
+        f.show();
+        for (DBEdit *e : {id, kunde}) {
+            e->setFocus();
+            QTest::keyClicks(e, QStringLiteral("9"));
+            QCOMPARE(db.complaint->State(), TableState::Browse);
+        }
+        QCOMPARE(id->text(), QStringLiteral("1"));
+        QCOMPARE(kunde->text(), QStringLiteral("Firma 1"));
+
+        // Dates are typed day.month.year.
+        dato->setFocus();
+        QTest::keyClicks(dato, QStringLiteral("24.12.2026"));
+        nr->setFocus();
+        QCOMPARE(db.complaint->FieldByName(QStringLiteral("varseldato"))->AsDateTime().date(), QDate(2026, 12, 24));
+
+        // A value the field refuses is reported and keeps the focus.
+        ModalWatch watch;
+        QTest::keyClick(nr, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(nr, QStringLiteral("tolv"));
+        dato->setFocus();
+        QTRY_COMPARE(watch.errors.size(), 1);
+        QTRY_COMPARE(f.window.focusWidget(), nr);
+        QCOMPARE(db.complaint->FieldByName(QStringLiteral("ordrenr"))->AsFloat(), 10.0);
+    }
+
+    void memoKeepsLinesAndWritesBeforePost()
+    {
+        BoundDb db(2);
+        QVERIFY(db.ok);
+        Form f;
+        auto *memo = f.add<DBMemo>();
+        auto *nav = f.add<DBNavigator>();
+        memo->SetDataSource(&db.complaintSource);
+        memo->SetDataField(QStringLiteral("tiltak"));
+        nav->SetDataSource(&db.complaintSource);
+        f.show();
+        QCOMPARE(memo->toPlainText(), QStringLiteral("Tiltak 1\nlinje 2"));
+        memo->setFocus();
+        QTest::keyClick(memo, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(memo, Qt::Key_Return);
+        QCOMPARE(db.complaint->State(), TableState::Edit);
+        QTest::keyClicks(memo, QStringLiteral("linje 3"));
+        // Tab leaves the memo instead of going into the text.
+        QTest::mouseClick(nav->Button(DBNavigator::nbPost), Qt::LeftButton);
+        QCOMPARE(db.complaint->State(), TableState::Browse);
+        QCOMPARE(db.stored(1, QStringLiteral("tiltak")).toString(), QStringLiteral("Tiltak 1\nlinje 2\nlinje 3"));
+        QVERIFY(db.complaint->Next());
+        QCOMPARE(memo->toPlainText(), QStringLiteral("Tiltak 2\nlinje 2"));
+        QVERIFY(memo->tabChangesFocus());
+    }
+
+    void checkBoxOnBooleanAndTextFields_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("shown");
+        QTest::newRow("checked text") << "Ja" << int(Qt::Checked);
+        QTest::newRow("second checked text") << "j" << int(Qt::Checked);
+        QTest::newRow("unchecked text") << "Nei" << int(Qt::Unchecked);
+        QTest::newRow("unknown text") << "kanskje" << int(Qt::PartiallyChecked);
+        QTest::newRow("empty") << "" << int(Qt::PartiallyChecked);
+    }
+    void checkBoxOnBooleanAndTextFields()
+    {
+        QFETCH(QString, stored);
+        QFETCH(int, shown);
+        BoundDb db(1);
+        QVERIFY(db.ok);
+        Form f;
+        auto *text = f.add<DBCheckBox>();
+        auto *flag = f.add<DBCheckBox>();
+        text->setText(QStringLiteral("Fakturert"));
+        flag->setText(QStringLiteral("Kunde"));
+        text->SetDataSource(&db.complaintSource);
+        text->SetDataField(QStringLiteral("fakturanr"));
+        text->SetValueChecked(QStringLiteral("Ja;J"));
+        text->SetValueUnchecked(QStringLiteral("Nei"));
+        text->SetAllowGrayed(true);
+        flag->SetDataSource(&db.firmaSource);
+        flag->SetDataField(QStringLiteral("Kunde"));
+        f.show();
+        QVERIFY(db.complaint->Edit());
+        QVERIFY(db.complaint->FieldByName(QStringLiteral("fakturanr"))->SetAsString(stored));
+        QVERIFY(db.complaint->Post());
+        QCOMPARE(int(text->checkState()), shown);
+        // A click writes the first text of the other state.
+        QTest::mouseClick(text, Qt::LeftButton, {}, QPoint(8, text->height() / 2));
+        QCOMPARE(db.complaint->State(), TableState::Edit);
+        QCOMPARE(complaintText(db, "fakturanr"), shown == Qt::Checked ? QStringLiteral("Nei") : QStringLiteral("Ja"));
+        QCOMPARE(text->checkState(), shown == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+
+        // A boolean field: its value, and a click edits and writes it.
+        QCOMPARE(flag->checkState(), Qt::Checked);
+        QTest::mouseClick(flag, Qt::LeftButton, {}, QPoint(8, flag->height() / 2));
+        QCOMPARE(db.firma->State(), TableState::Edit);
+        QCOMPARE(db.firma->FieldByName(QStringLiteral("Kunde"))->AsBoolean(), false);
+        QVERIFY(db.firma->Cancel());
+        QCOMPARE(flag->checkState(), Qt::Checked);
+        // A table that cannot be edited keeps the box as it was.
+        flag->SetDBReadOnly(true);
+        QTest::mouseClick(flag, Qt::LeftButton, {}, QPoint(8, flag->height() / 2));
+        QCOMPARE(flag->checkState(), Qt::Checked);
+        QCOMPARE(db.firma->State(), TableState::Browse);
+    }
+
+    void navigatorButtonsFollowPositionAndState()
+    {
+        BoundDb db(3);
+        QVERIFY(db.ok);
+        Form f;
+        auto *nav = f.add<DBNavigator>();
+        nav->SetDataSource(&db.complaintSource);
+        f.show();
+        using N = DBNavigator;
+        auto enabled = [&] {
+            QString s;
+            for (int i = 0; i < N::ButtonCount; ++i)
+                s += nav->Button(N::NavigateBtn(i))->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
+            return s;
+        };
+        auto click = [&](N::NavigateBtn b) { QTest::mouseClick(nav->Button(b), Qt::LeftButton); };
+        // first prior next last insert delete edit post cancel refresh
+        QCOMPARE(enabled(), QStringLiteral("0011111001"));
+        click(N::nbNext);
+        QCOMPARE(currentId(db), 2);
+        QCOMPARE(enabled(), QStringLiteral("1111111001"));
+        click(N::nbLast);
+        QCOMPARE(currentId(db), 3);
+        QCOMPARE(enabled(), QStringLiteral("1100111001"));
+        click(N::nbPrior);
+        QCOMPARE(currentId(db), 2);
+        click(N::nbEdit);
+        QCOMPARE(db.complaint->State(), TableState::Edit);
+        QCOMPARE(enabled().mid(4), QStringLiteral("110111"));
+        QVERIFY(db.complaint->FieldByName(QStringLiteral("kunde"))->SetAsString(QStringLiteral("Endret")));
+        click(N::nbCancel);
+        QCOMPARE(db.complaint->State(), TableState::Browse);
+        QCOMPARE(complaintText(db, "kunde"), QStringLiteral("Firma 2"));
+        click(N::nbInsert);
+        QCOMPARE(db.complaint->State(), TableState::Insert);
+        QVERIFY(db.complaint->FieldByName(QStringLiteral("kunde"))->SetAsString(QStringLiteral("Ny")));
+        click(N::nbPost);
+        QCOMPARE(db.complaint->State(), TableState::Browse);
+        QCOMPARE(db.storedCount(), 4);
+        click(N::nbFirst);
+        QCOMPARE(currentId(db), 1);
+        QCOMPARE(enabled().left(2), QStringLiteral("00"));
+
+        // Hints, shown only when asked for; the flat look.
+        QVERIFY(nav->Button(N::nbFirst)->toolTip().isEmpty());
+        const QStringList hints{"Første", "Forrige", "Neste", "Siste", "Ny", "Slett", "Rediger", "Lagre",
+                                "Avbryt redigering", "Oppfrisk"};
+        nav->SetHints(hints);
+        nav->SetShowHint(true);
+        for (int i = 0; i < N::ButtonCount; ++i)
+            QCOMPARE(nav->Button(N::NavigateBtn(i))->toolTip(), hints[i]);
+        nav->SetFlat(true);
+        QVERIFY(nav->Button(N::nbRefresh)->autoRaise());
+    }
+
+    void navigatorDeleteAndBeforeAction()
+    {
+        BoundDb db(4);
+        QVERIFY(db.ok);
+        Form f;
+        auto *nav = f.add<DBNavigator>();
+        nav->SetDataSource(&db.complaintSource);
+        f.show();
+        using N = DBNavigator;
+        int asked = 0;
+        bool answer = false;
+        nav->OnConfirmDelete = [&] { ++asked; return answer; };
+        QTest::mouseClick(nav->Button(N::nbDelete), Qt::LeftButton);
+        QCOMPARE(asked, 1);
+        QCOMPARE(db.storedCount(), 4);
+        answer = true;
+        QTest::mouseClick(nav->Button(N::nbDelete), Qt::LeftButton);
+        QCOMPARE(db.storedCount(), 3);
+        QCOMPARE(currentId(db), 2);
+        nav->SetConfirmDelete(false);
+        QTest::mouseClick(nav->Button(N::nbDelete), Qt::LeftButton);
+        QCOMPARE(asked, 2);
+        QCOMPARE(db.storedCount(), 2);
+
+        // The hook sees every button first, with the table still where it was, and may stop it.
+        QList<N::NavigateBtn> seen;
+        QList<int> idsSeen;
+        nav->BeforeAction = [&](N::NavigateBtn b) {
+            seen << b;
+            idsSeen << currentId(db);
+            if (b == N::nbInsert)
+                Abort();
+        };
+        QList<N::NavigateBtn> clicked;
+        QObject::connect(nav, &DBNavigator::Click, [&](N::NavigateBtn b) { clicked << b; });
+        QTest::mouseClick(nav->Button(N::nbNext), Qt::LeftButton);
+        QTest::mouseClick(nav->Button(N::nbInsert), Qt::LeftButton);
+        QCOMPARE(seen, (QList<N::NavigateBtn>{N::nbNext, N::nbInsert}));
+        QCOMPARE(idsSeen, (QList<int>{3, 4}));
+        QCOMPARE(clicked, (QList<N::NavigateBtn>{N::nbNext}));
+        QCOMPARE(db.complaint->State(), TableState::Browse);
+    }
+
+    void everyControlOnASourceFollowsAMoveInAnyOfThem()
+    {
+        BoundDb db(30);
+        QVERIFY(db.ok);
+        Form f;
+        auto *nav = f.add<DBNavigator>();
+        auto *grid = f.add<DBGrid>();
+        auto *grid2 = f.add<DBGrid>();
+        auto *edit = f.add<DBEdit>();
+        auto *memo = f.add<DBMemo>();
+        for (DBGrid *g : {grid, grid2}) {
+            g->SetDataSource(&db.complaintSource);
+            g->SetColumns({{QStringLiteral("id")}, {QStringLiteral("kunde")}});
+        }
+        nav->SetDataSource(&db.complaintSource);
+        edit->SetDataSource(&db.complaintSource);
+        edit->SetDataField(QStringLiteral("id"));
+        memo->SetDataSource(&db.complaintSource);
+        memo->SetDataField(QStringLiteral("tiltak"));
+        f.show();
+        auto check = [&](int id) {
+            QCOMPARE(currentId(db), id);
+            QCOMPARE(edit->text(), QString::number(id));
+            QCOMPARE(memo->toPlainText(), QStringLiteral("Tiltak %1\nlinje 2").arg(id));
+            QCOMPARE(grid->currentIndex().row(), id - 1);
+            QCOMPARE(grid2->currentIndex().row(), id - 1);
+        };
+        QTest::mouseClick(nav->Button(DBNavigator::nbLast), Qt::LeftButton);
+        check(30);
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_Up);
+        check(29);
+        QTest::mouseClick(grid2->viewport(), Qt::LeftButton, {}, grid2->visualRect(grid2->model()->index(26, 1)).center());
+        check(27);
+        // Frozen controls catch up when they are released.
+        db.complaint->DisableControls();
+        QVERIFY(db.complaint->First());
+        QVERIFY(db.complaint->Next());
+        QCOMPARE(edit->text(), QStringLiteral("27"));
+        db.complaint->EnableControls();
+        check(2);
+    }
+
+    void lookupListPositionsPicksAndClosesUp()
+    {
+        BoundDb db(3);
+        QVERIFY(db.ok);
+        Form f;
+        auto *kunde = f.add<DBLookupComboBox>();
+        auto *saks = f.add<DBLookupComboBox>();
+        kunde->SetDataSource(&db.complaintSource);
+        kunde->SetDataField(QStringLiteral("kunde"));
+        kunde->SetListSource(&db.firmaSource);
+        kunde->SetKeyField(QStringLiteral("Navn"));
+        kunde->SetListField(QStringLiteral("Navn"));
+        saks->SetDataSource(&db.complaintSource);
+        saks->SetDataField(QStringLiteral("saksbehandler"));
+        saks->SetListSource(&db.personSource);
+        saks->SetKeyField(QStringLiteral("INITIALER"));
+        saks->SetListField(QStringLiteral("NAVN;INITIALER"));
+        saks->SetDropDownWidth(250);
+        f.show();
+        QCOMPARE(kunde->DisplayValue(), QStringLiteral("Firma 1"));
+        QVERIFY(saks->DisplayValue().isEmpty());
+
+        // Each close-up, with the record as it is when the handler runs.
+        QList<QPair<QString, TableState>> closeUps;
+        QObject::connect(kunde, &DBLookupComboBox::CloseUp, [&] {
+            closeUps.append({complaintText(db, "kunde"), db.complaint->State()});
+        });
+
+        // Opening moves the company table to the stored company.
+        QVERIFY(db.complaint->Next());   // Firma 2
+        kunde->setFocus();
+        QTest::keyClick(kunde, Qt::Key_Down, Qt::AltModifier);
+        QVERIFY(kunde->ListVisible());
+        QCOMPARE(db.firma->FieldByName(QStringLiteral("Navn"))->AsString(), QStringLiteral("Firma 2"));
+        QCOMPARE(kunde->ListGrid()->currentIndex().row(), 1);
+        // Esc closes without a pick; the company table stays on the stored company.
+        QTest::keyClick(kunde->ListGrid(), Qt::Key_Escape);
+        QVERIFY(!kunde->ListVisible());
+        QCOMPARE(closeUps, (QList<QPair<QString, TableState>>{{QStringLiteral("Firma 2"), TableState::Browse}}));
+        QCOMPARE(db.firma->FieldByName(QStringLiteral("Navn"))->AsString(), QStringLiteral("Firma 2"));
+
+        // A click on a company picks it: stored before the close-up, record put into edit.
+        kunde->DropDown();
+        DBGrid *list = kunde->ListGrid();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(3, 0)).center());
+        QVERIFY(!kunde->ListVisible());
+        QCOMPARE(closeUps.size(), 2);
+        QCOMPARE(closeUps[1], qMakePair(QStringLiteral("Firma 4"), TableState::Edit));
+        QCOMPARE(db.firma->FieldByName(QStringLiteral("Nr"))->AsInteger(), 12004);
+        QCOMPARE(kunde->DisplayValue(), QStringLiteral("Firma 4"));
+        QCOMPARE(QApplication::focusWidget(), kunde);
+
+        // Keys in the list move the list table; Enter picks. The box shows the first list
+        // column of the picked key.
+        saks->setFocus();
+        saks->DropDown();
+        QCOMPARE(saks->ListGrid()->window()->width(), 250);
+        QCOMPARE(saks->ListGrid()->model()->columnCount(), 2);
+        QTest::keyClick(saks->ListGrid(), Qt::Key_Home, Qt::ControlModifier);
+        QTest::keyClick(saks->ListGrid(), Qt::Key_Down);
+        QCOMPARE(db.person->FieldByName(QStringLiteral("INITIALER"))->AsString(), QStringLiteral("CD"));
+        QTest::keyClick(saks->ListGrid(), Qt::Key_Return);
+        QCOMPARE(complaintText(db, "saksbehandler"), QStringLiteral("CD"));
+        QCOMPARE(saks->DisplayValue(), QStringLiteral("Carl Dahl"));
+        QVERIFY(db.complaint->Post());
+        QCOMPARE(db.stored(2, QStringLiteral("kunde")).toString(), QStringLiteral("Firma 4"));
+        QCOMPARE(db.stored(2, QStringLiteral("saksbehandler")).toString(), QStringLiteral("CD"));
+        // Another complaint shows its own (empty) case handler; the first again its own.
+        QVERIFY(db.complaint->Next());
+        QVERIFY(saks->DisplayValue().isEmpty());
+        QVERIFY(db.complaint->Prior());
+        QCOMPARE(saks->DisplayValue(), QStringLiteral("Carl Dahl"));
+
+        // A stored name that matches no company leaves the company table where it stands.
+        QVERIFY(db.complaint->Edit());
+        QVERIFY(db.complaint->FieldByName(QStringLiteral("kunde"))->SetAsString(QStringLiteral("Ukjent")));
+        QVERIFY(db.firma->First());
+        kunde->DropDown();
+        kunde->CloseList(false);
+        QCOMPARE(db.firma->FieldByName(QStringLiteral("Navn"))->AsString(), QStringLiteral("Firma 1"));
+        QCOMPARE(closeUps.size(), 3);
+    }
+};
+
+QTEST_MAIN(BoundControlsTest)
+#include "wtest_boundcontrols.moc"

@@ -1,19 +1,72 @@
 #include "treklamasjonform.h"
 
+#include "complaintsearch.h"
+#include "complaintstatus.h"
 #include "dataflags.h"
+#include "datasource.h"
+#include "dbengine.h"
+#include "dbgrid.h"
+#include "dialogs.h"
+#include "field.h"
+#include "log.h"
 #include "programname.h"
 #include "settings.h"
+#include "table.h"
+#include "tableexport.h"
+#include "tableops.h"
+#include "tdatafiler.h"
+#include "terrorform.h"
+#include "textindex.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QResizeEvent>
 #include <QShowEvent>
+#include <QStyle>
+#include <QToolButton>
 
 TReklamasjonform *Reklamasjonform = nullptr;
 
-TReklamasjonform::TReklamasjonform(QWidget *parent)
-    : QMainWindow(parent)
+namespace {
+
+// The hourglass while a long step runs, put back whatever happens.
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor &) = delete;
+    WaitCursor &operator=(const WaitCursor &) = delete;
+};
+
+QToolButton *flatButton(QWidget *parent, const QString &name, const QIcon &icon, const QString &hint)
+{
+    auto *b = new QToolButton(parent);
+    b->setObjectName(name);
+    b->setAutoRaise(true);
+    b->setIcon(icon);
+    b->setToolTip(hint);
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+
+QIcon themeIcon(const char *name, QStyle::StandardPixmap fallback, const QStyle *style)
+{
+    return QIcon::fromTheme(QString::fromLatin1(name), style->standardIcon(fallback));
+}
+
+} // namespace
+
+TReklamasjonform::TReklamasjonform(QWidget *parent, TDataFiler *data)
+    : QMainWindow(parent), m_data(data)
 {
     setupUi(this);
+    createListControls();
 
     connect(Kobletildatabase1, &QAction::triggered, this, &TReklamasjonform::Kobletildatabase1Click);
     connect(Eksportertabell1, &QAction::triggered, this, &TReklamasjonform::Eksportertabell1Click);
@@ -25,6 +78,144 @@ TReklamasjonform::TReklamasjonform(QWidget *parent)
             &TReklamasjonform::Oppdaterdirektefrainternett1Click);
 
     FormCreate();
+}
+
+void TReklamasjonform::createListControls()
+{
+    const QStyle *st = style();
+
+    DBNavigator1 = new DBNavigator(Panel1);
+    DBNavigator1->setObjectName(QStringLiteral("DBNavigator1"));
+    DBNavigator1->SetFlat(true);
+    // The table rules ask before a delete; the navigator asks nothing itself.
+    DBNavigator1->SetConfirmDelete(false);
+    DBNavigator1->BeforeAction = [this](DBNavigator::NavigateBtn b) { DBNavigator1BeforeAction(b); };
+
+    LetEdit = new QLineEdit(Panel1);
+    LetEdit->setObjectName(QStringLiteral("LetEdit"));
+    LetEdit->setToolTip(QStringLiteral("Skriv inn søketekst og trykk linjeskift for å søke i listen"));
+    LetEdit->installEventFilter(this);
+
+    SmalLet = flatButton(Panel1, QStringLiteral("SmalLet"),
+                         themeIcon("edit-find-replace", QStyle::SP_FileDialogDetailedView, st),
+                         QStringLiteral("Let etter nummer, ordrenummer, fakturanummer, kreditnotanummer, "
+                                        "referansenummer etc."));
+    SpeedButton1 = flatButton(Panel1, QStringLiteral("SpeedButton1"),
+                              themeIcon("edit-find", QStyle::SP_FileDialogContentsView, st),
+                              QStringLiteral("Søk i tekstfelt."));
+
+    ValgBox = new QComboBox(Panel1);
+    ValgBox->setObjectName(QStringLiteral("ValgBox"));
+    ValgBox->setEditable(false);
+    ValgBox->setFixedWidth(193);
+    for (const StatusFilterEntry &e : StatusFilterEntries())
+        ValgBox->addItem(e.text);
+    ValgBox->setCurrentIndex(-1);
+
+    StatusKnapp = new QPushButton(QStringLiteral("Status"), Panel1);
+    StatusKnapp->setObjectName(QStringLiteral("StatusKnapp"));
+    KalkisKnapp = flatButton(Panel1, QStringLiteral("KalkisKnapp"),
+                             themeIcon("accessories-calculator", QStyle::SP_ComputerIcon, st),
+                             QStringLiteral("Kalkulator"));
+    // Their windows come from other parts of the program; until then nothing may look as
+    // if it worked.
+    StatusKnapp->setEnabled(false);
+    KalkisKnapp->setEnabled(false);
+
+    for (QWidget *w : {static_cast<QWidget *>(DBNavigator1), static_cast<QWidget *>(LetEdit),
+                       static_cast<QWidget *>(SmalLet), static_cast<QWidget *>(SpeedButton1),
+                       static_cast<QWidget *>(ValgBox), static_cast<QWidget *>(StatusKnapp),
+                       static_cast<QWidget *>(KalkisKnapp)})
+        Panel1Layout->addWidget(w);
+    Panel1Layout->addStretch(1);
+    // The window may be narrowed as far as the user likes; the bar and the status bar are cut
+    // off at the right then, as their fixed widths are kept.
+    Panel1->setSizePolicy(QSizePolicy::Ignored, Panel1->sizePolicy().verticalPolicy());
+    StatusBar1->setSizePolicy(QSizePolicy::Ignored, StatusBar1->sizePolicy().verticalPolicy());
+
+    DBGrid = new ::DBGrid(ClientArea);
+    DBGrid->setObjectName(QStringLiteral("DBGrid"));
+    DBGrid->SetOptions(::DBGrid::Editing | ::DBGrid::Titles | ::DBGrid::ColumnResize | ::DBGrid::ColLines
+                       | ::DBGrid::RowLines | ::DBGrid::Tabs | ::DBGrid::CancelOnExit);
+    DBGrid->SetCellStyleHook([this](int row, int column, DBGridCellStyle &s) { DBGridDrawColumnCell(row, column, s); });
+    ListLayout->addWidget(DBGrid);
+    connect(DBGrid, &::DBGrid::TitleClick, this, [this](int column, const QString &) { DBGridTitleClick(column); });
+    connect(DBGrid, &::DBGrid::DblClick, this, &TReklamasjonform::DBGridDblClick);
+
+    for (int i = 0; i < 2; ++i) {
+        StatusPanel[i] = new QLabel(StatusBar1);
+        StatusPanel[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        StatusPanel[i]->setFixedWidth(i == 0 ? 300 : 50);
+        StatusBar1->addWidget(StatusPanel[i]);
+    }
+
+    connect(SpeedButton1, &QToolButton::clicked, this, &TReklamasjonform::LetEtterPost);
+    connect(SmalLet, &QToolButton::clicked, this, &TReklamasjonform::SmalLetClick);
+    // A choice by the user; the show step runs the handler itself.
+    connect(ValgBox, &QComboBox::activated, this, &TReklamasjonform::ValgBoxChange);
+    connect(StatusKnapp, &QPushButton::clicked, this, &TReklamasjonform::Status1Click);
+    connect(KalkisKnapp, &QToolButton::clicked, this, &TReklamasjonform::KalkisKnappClick);
+
+    setTabOrder(LetEdit, ValgBox);
+    setTabOrder(ValgBox, DBGrid);
+    LetEdit->setFocus();
+}
+
+TDataFiler *TReklamasjonform::data() const
+{
+    return m_data ? m_data : DataFiler;
+}
+
+Table *TReklamasjonform::ComplaintTable() const
+{
+    TDataFiler *d = data();
+    return d ? d->ReklamasjonTable : nullptr;
+}
+
+DataSource *TReklamasjonform::complaintSource() const
+{
+    TDataFiler *d = data();
+    return d ? d->ReklamasjonSource : nullptr;
+}
+
+void TReklamasjonform::bindData()
+{
+    if (m_bound || !complaintSource())
+        return;
+    m_bound = true;
+    DBNavigator1->SetDataSource(complaintSource());
+    DBGrid->SetDataSource(complaintSource());
+    auto column = [](const char *field, const QString &title, int width, Qt::Alignment alignment = {}) {
+        DBGridColumn c;
+        c.FieldName = QString::fromLatin1(field);
+        c.Title = title;
+        c.Width = width;
+        c.Alignment = alignment;
+        return c;
+    };
+    DBGrid->SetColumns({column("id", QStringLiteral("id"), 56), column("varseldato", QStringLiteral("varseldato"), 68),
+                        column("kunde", QStringLiteral("kunde"), 218),
+                        column("ordrenr", QStringLiteral("ordrenr"), 80, Qt::AlignLeft | Qt::AlignVCenter),
+                        column("leverandor", QStringLiteral("leverandør"), 227),
+                        column("saksbehandler", QStringLiteral("saksbehandler"), -1)});
+}
+
+void TReklamasjonform::SetRecordWindow(std::function<void()> show)
+{
+    m_showRecord = std::move(show);
+}
+
+void TReklamasjonform::SetStatusWindow(std::function<void()> show)
+{
+    m_showStatus = std::move(show);
+    StatusKnapp->setEnabled(bool(m_showStatus));
+    Status1->setEnabled(bool(m_showStatus));
+}
+
+void TReklamasjonform::SetCalculator(std::function<void()> show)
+{
+    m_showCalculator = std::move(show);
+    KalkisKnapp->setEnabled(bool(m_showCalculator));
 }
 
 void TReklamasjonform::FormCreate()
@@ -40,7 +231,19 @@ void TReklamasjonform::FormShow()
 {
     // A stored position beyond the current screen is pulled back onto it.
     RestoreWindowPlacement(this, PlacementName());
-    // The complaint list opens its table and applies the default status filter here.
+    bindData();
+    // The table's group may be switched off in the settings; the list opens it itself then.
+    if (Table *t = ComplaintTable(); t && !t->Active())
+        TableOpen(*t);
+    ValgBox->setCurrentIndex(DefaultStatusFilterEntry);
+    ValgBoxChange(DefaultStatusFilterEntry);
+    Eksportertabell1->setEnabled(ComplaintTable() != nullptr);
+    LetEdit->setFocus();
+}
+
+void TReklamasjonform::FormActivate()
+{
+    ShowStatus();
 }
 
 void TReklamasjonform::FormResize()
@@ -58,8 +261,134 @@ void TReklamasjonform::FormClose()
     SaveWindowPlacement(this, PlacementName(), QString());
 }
 
-// The items below whose windows are not part of the program yet are disabled in the form,
-// so they cannot be chosen; each handler gets its command when its window comes.
+void TReklamasjonform::ValgBoxChange(int index)
+{
+    const QList<StatusFilterEntry> &entries = StatusFilterEntries();
+    if (Table *t = ComplaintTable(); t && index >= 0 && index < entries.size()) {
+        if (entries[index].filter.isEmpty())
+            t->SetFiltered(false);   // the text stays, without effect
+        else
+            TableFilter(*t, entries[index].filter);
+    }
+    ShowStatus();
+}
+
+void TReklamasjonform::DBGridDrawColumnCell(int row, int column, DBGridCellStyle &style)
+{
+    Q_UNUSED(column);
+    const QVariant aktiv = DBGrid->RowValue(row, QStringLiteral("aktiv"));
+    QColor font;
+    if (aktiv.isNull() || !StatusRowColour(aktiv.toInt(), &font))
+        return;   // default colours, and the system highlight when selected
+    style.Font = font;
+    style.SelectedBackground = StatusSelectedBackground();
+}
+
+void TReklamasjonform::DBGridTitleClick(int column)
+{
+    Table *t = ComplaintTable();
+    Field *f = DBGrid->ColumnField(column);
+    if (!t || !t->Active() || !f)
+        return;
+    // Ascending always; the first click on a column without an index creates it.
+    TableSetIndex(*t, f->FieldName());
+}
+
+void TReklamasjonform::DBGridDblClick()
+{
+    if (m_showRecord)
+        m_showRecord();
+}
+
+void TReklamasjonform::DBNavigator1BeforeAction(DBNavigator::NavigateBtn button)
+{
+    // The record window comes first, so that the new complaint appears in it.
+    if (button == DBNavigator::nbInsert && m_showRecord)
+        m_showRecord();
+    ShowStatus();
+}
+
+void TReklamasjonform::prepareTextIndex()
+{
+    Table *t = ComplaintTable();
+    DbEngine *e = t ? t->Engine() : nullptr;
+    if (!e || m_textIndexDeclined)
+        return;
+    bool ok = false;
+    if (ComplaintTextIndexState(*e, &ok) == TextIndexState::Ready || !ok)
+        return;
+    // A one-off step of minutes on a large register: under the progress window, and Esc
+    // stops it without harm; the next run goes on from there.
+    bool shown = false;
+    QString why;
+    const bool ready = BuildComplaintTextIndex(*e, [&](qint64 done, qint64 total) {
+        if (!shown && total - done > TextIndexStepRows) {
+            ShowProgress(QStringLiteral("Bygger søkeindeks, vent ......"));
+            shown = true;
+        }
+        if (!shown)
+            return true;
+        SetProgressText(QStringLiteral("%1 av %2 reklamasjoner").arg(done).arg(total));
+        SetProgressPosition(total > 0 ? int(done * 100 / total) : 100);
+        return !ProgressAborted();
+    }, &why);
+    if (shown)
+        CloseProgress();
+    if (!ready) {
+        // Stopped or failed: this run searches by reading the table.
+        m_textIndexDeclined = true;
+        if (why != QStringLiteral("Avbrutt"))
+            WriteLog(QStringLiteral("FEIL: søkeindeksen for reklamasjon: ") + why);
+    }
+}
+
+void TReklamasjonform::LetEtterPost()
+{
+    Table *t = ComplaintTable();
+    if (t && t->Active()) {
+        const QString text = LetEdit->text();
+        if (SearchTextOf(text).size() >= TextIndexMinLength)
+            prepareTextIndex();
+        WaitCursor wait;
+        QString why;
+        if (FindNextText(*t, text, &why) == SearchOutcome::Failed)
+            DatabaseErrorText(t->LastError().code, QStringLiteral("Feil under søk i ") + t->TableName(), why);
+    }
+    // Ready for another Enter, which searches on from the record found.
+    LetEdit->selectAll();
+}
+
+void TReklamasjonform::SmalLetClick()
+{
+    Table *t = ComplaintTable();
+    if (t && t->Active()) {
+        WaitCursor wait;
+        if (!m_numberIndexesTried) {
+            // Once per run: without them the search is as right, only slower.
+            m_numberIndexesTried = true;
+            QString why;
+            if (!EnsureNumberSearchIndexes(*t, &why))
+                WriteLog(QStringLiteral("ADVARSEL: indeks for nummersøk: ") + why);
+        }
+        QString why;
+        if (FindNextNumber(*t, LetEdit->text(), &why) == SearchOutcome::Failed)
+            DatabaseErrorText(t->LastError().code, QStringLiteral("Feil under søk i ") + t->TableName(), why);
+    }
+    LetEdit->selectAll();
+}
+
+void TReklamasjonform::KalkisKnappClick()
+{
+    if (m_showCalculator)
+        m_showCalculator();
+}
+
+void TReklamasjonform::ShowStatus()
+{
+    Table *t = ComplaintTable();
+    const qint64 n = t && t->Active() ? t->RecordCount() : 0;
+    StatusPanel[0]->setText(QString::number(n) + QStringLiteral(" poster"));
+}
 
 void TReklamasjonform::Kobletildatabase1Click()
 {
@@ -68,7 +397,16 @@ void TReklamasjonform::Kobletildatabase1Click()
 
 void TReklamasjonform::Eksportertabell1Click()
 {
-    // Exports the complaint table to a text file.
+    Table *t = ComplaintTable();
+    if (!t)
+        return;
+    // A plain save dialog: no type filter, no default extension, no question before an
+    // existing file is replaced.
+    const QString name = QFileDialog::getSaveFileName(this, QString(), QString(), QString(), nullptr,
+                                                      QFileDialog::DontConfirmOverwrite);
+    if (name.isEmpty())
+        return;
+    TableExportText(*t, name.left(255));
 }
 
 void TReklamasjonform::Avslutt1Click()
@@ -78,7 +416,8 @@ void TReklamasjonform::Avslutt1Click()
 
 void TReklamasjonform::Status1Click()
 {
-    // Shows the status summary.
+    if (m_showStatus)
+        m_showStatus();
 }
 
 void TReklamasjonform::Oppsett1Click()
@@ -120,4 +459,24 @@ void TReklamasjonform::closeEvent(QCloseEvent *event)
     QMainWindow::closeEvent(event);
     if (event->isAccepted())
         emit Closed();
+}
+
+void TReklamasjonform::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        FormActivate();
+}
+
+bool TReklamasjonform::eventFilter(QObject *watched, QEvent *event)
+{
+    // LetEditKeyDown: Enter searches; every other key is the field's.
+    if (watched == LetEdit && event->type() == QEvent::KeyPress) {
+        const auto *k = static_cast<QKeyEvent *>(event);
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+            LetEtterPost();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }

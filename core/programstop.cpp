@@ -16,7 +16,11 @@ void RequestProgramStop()
 {
     g_stopRequested = true;
     if (QCoreApplication *app = QCoreApplication::instance())
-        QMetaObject::invokeMethod(app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(app, [] {
+            // A request taken back meanwhile (ResetProgramStop) ends nothing.
+            if (g_stopRequested)
+                QCoreApplication::exit(0);
+        }, Qt::QueuedConnection);
 }
 
 bool ProgramStopRequested()

@@ -13,7 +13,7 @@
 void RequestProgramStop();
 // True once RequestProgramStop() has been called.
 bool ProgramStopRequested();
-// Clears the request, for tests that run start-up steps repeatedly.
+// Clears the request, also one still queued, for tests that run start-up steps repeatedly.
 void ResetProgramStop();
 
 // Ends the process at once with `code`: the settings store's end step runs (the settings file

@@ -27,7 +27,7 @@ QString g_loginPassword;
 
 QString groupKey(const QString &group, const char *what)
 {
-    return QStringLiteral("Database_") + group + QLatin1Char('_') + QLatin1String(what);
+    return QStringLiteral("Database_") + group + QLatin1Char('_') + QString::fromUtf8(what);
 }
 
 // The hourglass while the tables are closed or opened; left alone when it shows already.

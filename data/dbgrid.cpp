@@ -28,7 +28,8 @@ constexpr Qt::KeyboardModifiers kModifierMask =
 DBGrid::DBGrid(QWidget *parent) : QTableView(parent), m_model(new DBGridModel(this))
 {
     setModel(m_model);
-    setItemDelegate(new DBGridDelegate(this));
+    m_delegate = new DBGridDelegate(this);
+    setItemDelegate(m_delegate);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setWordWrap(false);
     setCornerButtonEnabled(false);
@@ -86,7 +87,10 @@ void DBGrid::SetOptions(Options options)
     horizontalHeader()->setVisible(options & Titles);
     verticalHeader()->setVisible(options & Indicator);
     horizontalHeader()->setSectionResizeMode((options & ColumnResize) ? QHeaderView::Interactive : QHeaderView::Fixed);
-    setShowGrid(options & (ColLines | RowLines));
+    // The view draws both kinds of line or none; one kind alone is the delegate's.
+    const bool both = (options & ColLines) && (options & RowLines);
+    setShowGrid(both);
+    m_delegate->SetLines(!both && (options & RowLines), !both && (options & ColLines));
     setTabKeyNavigation(options & Tabs);
     setSelectionBehavior((options & RowSelect) ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
     setEditTriggers((options & Editing) ? (QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed
@@ -405,7 +409,9 @@ bool DBGrid::isOurs(QWidget *w) const
 
 void DBGrid::focusChangedSomewhere(QWidget *old, QWidget *now)
 {
-    if (!(m_options & CancelOnExit) || !isOurs(old) || !now || isOurs(now))
+    // Only a move to another control of the same window leaves the grid; going to another
+    // window (the record window opened on the new record) does not.
+    if (!(m_options & CancelOnExit) || !isOurs(old) || !now || isOurs(now) || now->window() != window())
         return;
     Table *t = DataSet();
     // A new record the user left untouched is not kept when the grid is left.

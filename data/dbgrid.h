@@ -13,6 +13,7 @@
 #include <QTableView>
 #include <functional>
 
+class DBGridDelegate;
 class DataSource;
 class Field;
 class Table;
@@ -91,6 +92,7 @@ private:
     int visibleRows() const;
 
     DBGridModel *m_model;
+    DBGridDelegate *m_delegate;
     Options m_options;
     bool m_following = false;
     int m_column = 0;      // the selected column, kept while the view has no current cell

@@ -11,7 +11,31 @@ DBGridDelegate::DBGridDelegate(QObject *parent) : QStyledItemDelegate(parent)
 {
 }
 
+void DBGridDelegate::SetLines(bool rowLines, bool colLines)
+{
+    m_rowLines = rowLines;
+    m_colLines = colLines;
+}
+
 void DBGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    paintCell(painter, option, index);
+    if (!m_rowLines && !m_colLines)
+        return;
+    const QWidget *w = option.widget;
+    QStyle *style = w ? w->style() : QApplication::style();
+    const QColor line = QColor::fromRgb(uint(style->styleHint(QStyle::SH_Table_GridLineColor, &option, w)));
+    painter->save();
+    painter->setPen(line);
+    const QRect r = option.rect;
+    if (m_rowLines)
+        painter->drawLine(r.bottomLeft(), r.bottomRight());
+    if (m_colLines)
+        painter->drawLine(r.topRight(), r.bottomRight());
+    painter->restore();
+}
+
+void DBGridDelegate::paintCell(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const bool highlighted = option.state & (QStyle::State_Selected | QStyle::State_HasFocus);
     const QVariant selected = index.data(DBGridModel::SelectedBackgroundRole);

@@ -295,8 +295,8 @@ QVariant DBGridModel::data(const QModelIndex &index, int role) const
     case Qt::EditRole: {
         if (!f)
             return QVariant();
-        const bool current = index.row() == m_currentRow;
-        const QVariant v = current ? f->Value() : RowValue(index.row(), f->Index());
+        // The current record from its fields (it may be being edited), the others from the pages.
+        const QVariant v = RowValue(index.row(), f->Index());
         if (role == Qt::EditRole)
             return f->TextOf(v);
         QString text = f->DisplayTextOf(v);

@@ -8,6 +8,7 @@
 
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QStyleOptionViewItem>
 #include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
@@ -129,6 +130,33 @@ private slots:
         QCOMPARE(w.text(0, 2), QStringLiteral("10"));
     }
 
+    void linesBetweenRowsOrColumnsAlone_data()
+    {
+        QTest::addColumn<int>("options");
+        QTest::addColumn<bool>("rowLine");
+        QTest::addColumn<bool>("colLine");
+        QTest::newRow("rows") << int(DBGrid::RowLines) << true << false;
+        QTest::newRow("columns") << int(DBGrid::ColLines) << false << true;
+        QTest::newRow("none") << 0 << false << false;
+    }
+    void linesBetweenRowsOrColumnsAlone()
+    {
+        QFETCH(int, options);
+        QFETCH(bool, rowLine);
+        QFETCH(bool, colLine);
+        BoundDb db(3);
+        QVERIFY(db.ok);
+        GridWindow w(db);
+        w.grid->SetOptions(DBGrid::Titles | DBGrid::Options(options));
+        QVERIFY(!w.grid->showGrid());
+        const QRect r = w.grid->visualRect(w.grid->model()->index(1, 1));
+        const QImage img = w.grid->viewport()->grab().toImage();
+        QStyleOptionViewItem opt;
+        const QColor line = QColor::fromRgb(uint(w.grid->style()->styleHint(QStyle::SH_Table_GridLineColor, &opt, w.grid)));
+        QCOMPARE(QColor(img.pixel(r.center().x() + 20, r.bottom())) == line, rowLine);
+        QCOMPARE(QColor(img.pixel(r.right(), r.center().y() - 2)) == line, colLine);
+    }
+
     void gridAndCursorFollowEachOther()
     {
         BoundDb db(300);
@@ -238,6 +266,18 @@ private slots:
         QCOMPARE(w.grid->currentIndex().row(), 2);
         QVERIFY(w.grid->GridModel()->IsInsertRow(2));
         QCOMPARE(w.text(3, 0), QStringLiteral("3"));   // the record that was current moved down
+        // Another window taking the focus (the record window opened on the new record) does
+        // not count as leaving the grid.
+        QLineEdit elsewhere;
+        elsewhere.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&elsewhere));
+        elsewhere.activateWindow();
+        elsewhere.setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), &elsewhere);
+        QCOMPARE(db.complaint->State(), TableState::Insert);
+        w.window.activateWindow();
+        w.grid->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), w.grid);
         QTest::mouseClick(w.other, Qt::LeftButton);
         QCOMPARE(db.complaint->State(), TableState::Browse);
         QCOMPARE(w.grid->model()->rowCount(), 5);

@@ -174,14 +174,14 @@ bool DbEngine::addIndex(const QString &table, const TableDef &def, const IndexDe
         QString col = d.quote(f->name);
         if (f->type == FieldType::String || f->type == FieldType::Memo)
             col += d.collate(index.caseInsensitive);
-        if (index.descending)
-            col += QStringLiteral(" DESC");
-        cols << col;
+        // In the order the cursor reads by, NULLs included, so that its pages come straight
+        // from the index.
+        cols << d.orderTerm(col, index.descending);
     }
     // Non-unique indexes end in the row identity: equal keys are then read in a fixed order
     // straight from the index when the cursor pages through them.
     if (!index.unique)
-        cols << SqlDialect::rowIdColumn() + (index.descending ? QStringLiteral(" DESC") : QString());
+        cols << d.orderTerm(SqlDialect::rowIdColumn(), index.descending);
     if (!ensureIndexCatalog() || !begin())
         return false;
     const QString phys = physicalIndexName(table, index.name);

@@ -98,7 +98,9 @@ QString SqlDialect::collate(bool caseInsensitive) const
 
 QString SqlDialect::orderTerm(const QString &expression, bool descending) const
 {
-    if (m_kind == Kind::PostgreSQL)
+    // The row identity is never NULL; naming a NULL order for it would keep PostgreSQL from
+    // reading it straight from its primary key, which knows none.
+    if (m_kind == Kind::PostgreSQL && expression != rowIdColumn())
         return expression + (descending ? QStringLiteral(" DESC NULLS LAST") : QStringLiteral(" ASC NULLS FIRST"));
     // SQLite: NULLs are the smallest value already.
     return expression + (descending ? QStringLiteral(" DESC") : QStringLiteral(" ASC"));

@@ -291,6 +291,68 @@ TEST_F(PgDesk, StoppingARowStreamEarlyAndADroppedConnection)
     EXPECT_NE(pid2, pid);
 }
 
+// Seq scans of a table counted by the server, as the desk's own connection sees them.
+qint64 seqScans(DbEngine &e, const QString &table)
+{
+    // Statistics reach the shared counters when a unit of work ends; make the next one count.
+    e.exec("SELECT pg_stat_force_next_flush()");
+    e.exec("SELECT 1");
+    QVariant v;
+    e.exec("SELECT pg_stat_clear_snapshot()");
+    e.queryValue("SELECT seq_scan FROM pg_stat_user_tables WHERE relname = ?", {table}, v);
+    return v.toLongLong();
+}
+
+TEST_F(PgDesk, PagesComeStraightFromAnIndexNeverFromAWholeTableSort)
+{
+    TableDef def;
+    def.component = QStringLiteral("KundeTable");
+    def.tableName = QStringLiteral("kunde");
+    FieldDef navn, aktiv;
+    navn.name = QStringLiteral("navn");
+    navn.size = 30;
+    aktiv.name = QStringLiteral("aktiv");
+    aktiv.type = FieldType::SmallInt;
+    def.fields << navn << aktiv;
+    IndexDef byName, byNameDown;
+    byName.name = QStringLiteral("navn");
+    byName.fields = QStringList{QStringLiteral("navn")};
+    byNameDown.name = QStringLiteral("navn_synkende");
+    byNameDown.fields = QStringList{QStringLiteral("navn")};
+    byNameDown.descending = true;
+    def.indexes << byName << byNameDown;
+    Table t(def);
+    t.SetEngine(a.get());
+    ASSERT_TRUE(t.Open());
+    const SqlDialect &d = a->dialect();
+    ASSERT_TRUE(a->exec("INSERT INTO " + d.quote("kunde") + " (" + d.quote("navn") + ", " + d.quote("aktiv")
+                        + ") SELECT CASE WHEN g % 50 = 0 THEN NULL ELSE 'Navn ' || (g * 7919 % 20000) END, g % 5 "
+                          "FROM generate_series(1, 20000) g"));
+    ASSERT_TRUE(a->exec("ANALYZE " + d.quote("kunde")));
+    t.Close();
+
+    const qint64 before = seqScans(*a, "kunde");
+    for (const char *index : {"", "navn", "navn_synkende"}) {
+        SCOPED_TRACE(index);
+        ASSERT_TRUE(t.SetIndexName(QString::fromLatin1(index)));
+        for (const char *filter : {"", "aktiv<4"}) {
+            t.Close();
+            t.SetFilter(QString::fromLatin1(filter));
+            t.SetFiltered(*filter != 0);
+            ASSERT_TRUE(t.Open());
+            ASSERT_TRUE(t.Last());
+            for (int i = 0; i < 60; ++i)
+                ASSERT_TRUE(t.Prior());
+            ASSERT_TRUE(t.First());
+            EXPECT_EQ(t.MoveBy(150), 150);
+            if (*index) {
+                ASSERT_TRUE(t.FindNearest({QStringLiteral("Navn 5")}));
+            }
+        }
+    }
+    EXPECT_EQ(seqScans(*a, "kunde"), before) << "a page read scanned the whole table";
+}
+
 TEST_F(PgDesk, DatabasesListedAreThoseTheRoleMayUse)
 {
     // A desk role of its own, with one database closed to it.

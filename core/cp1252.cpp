@@ -25,18 +25,27 @@ char encodeOne(char32_t c)
 
 QByteArray toCp1252(const QString &text)
 {
-    QByteArray out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar ch = text.at(i);
+    // Written straight into the buffer: exports pass whole tables through here.
+    const qsizetype n = text.size();
+    const QChar *src = text.constData();
+    QByteArray out(n, Qt::Uninitialized);
+    char *dst = out.data();
+    qsizetype o = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = src[i].unicode();
+        if (c < 0x80) {
+            dst[o++] = static_cast<char>(c);
+            continue;
+        }
         // A character outside the basic plane is one character, so one '?'.
-        if (ch.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
-            out.append('?');
+        if (src[i].isHighSurrogate() && i + 1 < n && src[i + 1].isLowSurrogate()) {
+            dst[o++] = '?';
             ++i;
             continue;
         }
-        out.append(encodeOne(ch.unicode()));
+        dst[o++] = encodeOne(c);
     }
+    out.truncate(o);
     return out;
 }
 

@@ -6,6 +6,7 @@
 #include "tinputform.h"
 #include "tjaneiform.h"
 #include "treklamasjonform.h"
+#include "trekldata.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -85,6 +86,9 @@ std::unique_ptr<TReklamasjonform> createMainWindow()
 // keeps them with it and they go when it goes.
 void createWindows(TReklamasjonform &mainForm)
 {
+    rekldata = new Trekldata(&mainForm);
+    // Double-click in the list and its navigator's insert show the record window.
+    mainForm.SetRecordWindow([] { ShowRekldata(); });
     JaNeiForm = new TJaNeiForm(&mainForm);
     InputForm = new TInputForm(&mainForm);
 }

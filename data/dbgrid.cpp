@@ -50,6 +50,20 @@ DBGrid::DBGrid(QWidget *parent) : QTableView(parent), m_model(new DBGridModel(th
             emit TitleClick(section, cols[section].FieldName);
     });
     connect(m_model, &DBGridModel::CurrentRowChanged, this, &DBGrid::followCursor);
+    // The rows are laid out anew on every filter, order or post: the columns keep their widths.
+    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        m_widths.clear();
+        for (int i = 0; i < horizontalHeader()->count(); ++i)
+            m_widths << horizontalHeader()->sectionSize(i);
+    });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        if (m_widths.size() != m_model->columnCount()) {
+            applyColumnLayout();
+            return;
+        }
+        for (int i = 0; i < m_widths.size(); ++i)
+            horizontalHeader()->resizeSection(i, m_widths[i]);
+    });
     m_focusConn = connect(qApp, &QApplication::focusChanged, this, &DBGrid::focusChangedSomewhere);
     SetOptions(Editing | Titles | Indicator | ColumnResize | ColLines | RowLines | Tabs | ConfirmDelete | CancelOnExit);
 }
@@ -61,6 +75,7 @@ DBGrid::~DBGrid()
 
 void DBGrid::SetDataSource(DataSource *source)
 {
+    m_widths.clear();
     m_model->SetDataSource(source);
     applyColumnLayout();
 }
@@ -77,6 +92,7 @@ Table *DBGrid::DataSet() const
 
 void DBGrid::SetColumns(const QList<DBGridColumn> &columns)
 {
+    m_widths.clear();
     m_model->SetColumns(columns);
     applyColumnLayout();
 }

@@ -95,7 +95,8 @@ private:
     DBGridDelegate *m_delegate;
     Options m_options;
     bool m_following = false;
-    int m_column = 0;      // the selected column, kept while the view has no current cell
+    int m_column = 0;
+    QList<int> m_widths;   // column widths kept over a new layout of the rows      // the selected column, kept while the view has no current cell
     QMetaObject::Connection m_focusConn;
 };
 

@@ -128,6 +128,15 @@ private slots:
         QCOMPARE(align(1), Qt::AlignLeft);    // a text by default
         QCOMPARE(align(2), Qt::AlignLeft);    // a number told to sit left
         QCOMPARE(w.text(0, 2), QStringLiteral("10"));
+        // Widths, also one the user changed, stay when the rows are laid out anew.
+        h->resizeSection(1, 123);
+        const int leverandor = h->sectionSize(3);
+        QVERIFY(db.complaint->SetFilter(QStringLiteral("aktiv=1")) && db.complaint->SetFiltered(true));
+        QVERIFY(db.complaint->Refresh());
+        QCOMPARE(w.grid->model()->rowCount(), 1);
+        QCOMPARE(h->sectionSize(0), 56);
+        QCOMPARE(h->sectionSize(1), 123);
+        QCOMPARE(h->sectionSize(3), leverandor);
     }
 
     void linesBetweenRowsOrColumnsAlone_data()

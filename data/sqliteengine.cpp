@@ -6,6 +6,11 @@
 #include <QFileInfo>
 #include <sqlite3.h>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 int collateNb(void *, int na, const void *a, int nb, const void *b)
@@ -78,6 +83,23 @@ bool SqliteEngine::open(const QString &path, bool create)
         setError(DbErrorCode::DatabaseMissing, QStringLiteral("Databasen finnes ikke"), path);
         return false;
     }
+    bool madeHere = false;
+    if (!existed) {
+        // Made here, readable by its owner only from the first moment; SQLite would make it
+        // with the default mode and leave it open to everyone until changed. The journal files
+        // SQLite makes beside it take the same mode.
+        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST) {
+            const int err = errno;
+            setError(err == EACCES || err == EPERM || err == EROFS ? DbErrorCode::AccessDenied : DbErrorCode::FileNotFound,
+                     QStringLiteral("Kan ikke lage databasen"), path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(err)));
+            return false;
+        }
+        if (fd >= 0) {
+            ::close(fd);
+            madeHere = true;
+        }
+    }
     sqlite3 *db = nullptr;
     const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
     const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr);
@@ -86,10 +108,10 @@ bool SqliteEngine::open(const QString &path, bool create)
                  QStringLiteral("Kan ikke åpne databasen"),
                  db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc)));
         sqlite3_close_v2(db);
+        if (madeHere)
+            QFile::remove(path);
         return false;
     }
-    if (!existed)
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
     m_db = db;
     m_path = path;
     sqlite3_extended_result_codes(m_db, 1);

@@ -439,10 +439,21 @@ private slots:
         QVERIFY(db.complaint->Edit());
         QVERIFY(db.complaint->FieldByName(QStringLiteral("kunde"))->SetAsString(QStringLiteral("Ukjent")));
         QVERIFY(db.firma->First());
+        // Opened and closed from code, as the register buttons do: the box has the focus when
+        // its close-up runs.
+        QWidget *focusAtCloseUp = nullptr;
+        QObject::connect(kunde, &DBLookupComboBox::CloseUp, [&] { focusAtCloseUp = QApplication::focusWidget(); });
+        kunde->setFocus();
         kunde->DropDown();
         kunde->CloseList(false);
         QCOMPARE(db.firma->FieldByName(QStringLiteral("Navn"))->AsString(), QStringLiteral("Firma 1"));
         QCOMPARE(closeUps.size(), 3);
+        QCOMPARE(focusAtCloseUp, kunde);
+        // Opened on a stored company, the register is there after closing.
+        QVERIFY(db.complaint->Cancel());
+        kunde->DropDown();
+        kunde->CloseList(false);
+        QCOMPARE(db.firma->FieldByName(QStringLiteral("Navn"))->AsString(), QStringLiteral("Firma 4"));
     }
 };
 

@@ -549,9 +549,22 @@ private slots:
         QCOMPARE(got, (QStringList{"60", "70", "787", "697", ""}));
     }
 
-    void dateFieldHasTheFocusFirst()
+    void tabGoesThroughTheFieldsPastTheCompanyNumbers()
     {
+        // The date has the focus first; the greyed company numbers are never reached by Tab.
         QVERIFY(QTest::qWaitFor([this] { return m_form->eDato->hasFocus(); }));
+        const QStringList expected = {"StatusBox", "cbSaksbehandler", "eSelger", "BeskrivelseMemo", "cbKunde",
+                                      "DBEdit7", "DBEdit8", "DBEdit1", "DokumentasjonMemo", "KundeMemo",
+                                      "cbLeverandor", "DBEdit9", "DBEdit10", "DBEdit2", "LeverandorMemo",
+                                      "KorrigerendeMemo"};
+        QStringList visited;
+        for (qsizetype i = 0; i < expected.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            visited << QApplication::focusWidget()->objectName();
+        }
+        QCOMPARE(visited, expected);
+        // Nothing was changed on the way.
+        QCOMPARE(rekl().State(), TableState::Browse);
     }
 };
 

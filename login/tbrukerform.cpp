@@ -1,0 +1,318 @@
+#include "tbrukerform.h"
+
+#include "clientconfig.h"
+#include "connection.h"
+#include "dataflags.h"
+#include "hostsfile.h"
+#include "programstop.h"
+#include "serversession.h"
+#include "settings.h"
+#include "systemqueries.h"
+#include "terrorform.h"
+#include "ticmpclient.h"
+
+#include <QEvent>
+#include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QShowEvent>
+
+TBrukerform *Brukerform = nullptr;
+
+namespace {
+
+const QColor kGrey(Qt::gray);
+const QColor kLime(0, 255, 0);
+const QColor kRed(Qt::red);
+
+// A stored password shorter than two characters cannot be a scrambled one.
+QString storedPassword()
+{
+    const QString stored = ReadSetting(QStringLiteral("Net_Passord"));
+    return stored.size() < 2 ? QString() : UnscramblePassword(stored);
+}
+
+} // namespace
+
+TBrukerform::TBrukerform(QWidget *parent, const QStringList &arguments) : QDialog(parent)
+{
+    setupUi(this);
+    // A sizeable tool window without border icons.
+    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    HostsFile = HostsFilePath();
+    ICMP = new TIcmpClient(this);
+    ICMP->setObjectName(QStringLiteral("ICMP"));
+    ICMP->ReceiveTimeout = 1000;
+    setLamp(kGrey);
+    // Configuration from a server comes with the file transfer; until then it cannot be chosen.
+    UseConfigServer->setEnabled(false);
+
+    connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
+    connect(BitBtn2, &QPushButton::clicked, this, &TBrukerform::BitBtn2Click);
+    connect(merknapp, &QPushButton::clicked, this, &TBrukerform::merknappClick);
+    connect(ipknapp, &QPushButton::clicked, this, &TBrukerform::ipknappClick);
+    connect(pingknapp, &QPushButton::clicked, this, &TBrukerform::pingknappClick);
+    connect(UseConfigServer, &QCheckBox::clicked, this, &TBrukerform::UseConfigServerClick);
+    connect(eProtocol, &QComboBox::currentTextChanged, this, &TBrukerform::eProtocolChange);
+    connect(eServer, &QLineEdit::textChanged, this, &TBrukerform::eProtocolChange);
+    connect(ICMP, &TIcmpClient::Reply, this, &TBrukerform::ICMPReply);
+    Edit1->installEventFilter(this);
+    eServer->installEventFilter(this);
+
+    FormCreate(arguments);
+}
+
+void TBrukerform::FormCreate(const QStringList &arguments)
+{
+    Edit1->setText(QueryLogonUserName());
+    Husk->setChecked(ReadSettingBool(QStringLiteral("Login_Remember")));
+    if (Husk->isChecked())
+        Edit1->setText(ReadSetting(QStringLiteral("Brukernavn")));
+    for (const QString &a : arguments) {
+        if (!a.contains(QLatin1String("-bruker:")))
+            continue;
+        const QString name = a.mid(a.indexOf(QLatin1Char(':')) + 1);
+        if (!name.isEmpty())
+            Edit1->setText(name);
+    }
+    SetCurrentUserName(Edit1->text());
+
+    eProtocol->clear();
+    eProtocol->addItems(ClientConfigProtocolNames());
+    eProtocol->setCurrentText(ClientConfigReadProtocol());
+
+    LoadSettings();
+    resize(width(), CollapsedHeight);
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+}
+
+void TBrukerform::FormShow()
+{
+    OpenUserSettings();
+    LoadSettings();
+    OpenMainSettings();
+    eProtocolChange();
+    ePassord->setFocus();
+    ePassord->selectAll();
+    setWindowTitle(QStringLiteral("Logg på programmet:"));
+    versjonlabel->setText(QStringLiteral("Verkstua versjon 4.98-364 30.01.2011"));
+}
+
+void TBrukerform::LoadSettings()
+{
+    eProtocol->setCurrentText(ReadSetting(QStringLiteral("Net_Protokoll")));
+    eServer->setText(ReadSetting(QStringLiteral("Net_Servernavn")));
+    eAlias->setText(ReadNetAlias());
+    ePassord->setText(storedPassword());
+    InifilAlias->setChecked(ReadSetting(QStringLiteral("INI_ALIAS")) == QLatin1String("1"));
+    UseConfigServer->setChecked(ReadSettingBool(QStringLiteral("UseConfigServer")));
+    ConfigServer->setEnabled(UseConfigServer->isChecked());
+    ConfigServer->setText(ReadSetting(QStringLiteral("ConfigServer")));
+    ConfigLabel->setEnabled(ConfigServer->isEnabled());
+}
+
+void TBrukerform::SaveSettings()
+{
+    WriteSetting(QStringLiteral("Net_Alias"), eAlias->text());
+    WriteSetting(QStringLiteral("Net_Protokoll"), eProtocol->currentText());
+    WriteSetting(QStringLiteral("Net_Servernavn"), eServer->text());
+    WriteSetting(QStringLiteral("INI_ALIAS"), InifilAlias->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void TBrukerform::Save()
+{
+    // 1. The settings may follow the database: its own file in the etc folder. The alias
+    // names a file there, so it may not reach into other folders.
+    if (InifilAlias->isChecked()) {
+        WriteSetting(QStringLiteral("INI_ALIAS"), QStringLiteral("1"));
+        const QString alias = eAlias->text();
+        const bool plainName = !alias.isEmpty() && !alias.contains(QLatin1Char('/'))
+                               && !alias.contains(QLatin1Char('\\')) && !alias.startsWith(QLatin1Char('.'));
+        if (plainName)
+            OpenSettingsFile(EtcFolder() + alias + QStringLiteral(".ini"));
+    } else {
+        WriteSetting(QStringLiteral("INI_ALIAS"), QStringLiteral("0"));
+    }
+    // 2.
+    SetCurrentUserName(Edit1->text());
+    WriteSettingBool(QStringLiteral("Login_Remember"), Husk->isChecked());
+    // 3. The password is kept (scrambled, as the suite's other programs read it) only for a
+    // remembered login.
+    OpenUserSettings();
+    SaveSettings();
+    WriteSetting(QStringLiteral("Net_Passord"),
+                 Husk->isChecked() ? ScramblePassword(ePassord->text()) : QString());
+    OpenMainSettings();
+    SaveSettings();
+    // 4.
+    const bool written = ClientConfigWriteServerName(eServer->text())
+                         && ClientConfigWriteProtocolName(eProtocol->currentText());
+    if (!written)
+        DatabaseErrorText(0, QStringLiteral("Kan ikke skrive til registeret"),
+                          QStringLiteral("Mangler rettigheter for bruker, kontakt Administrator"));
+    // 5.
+    FlushSettings();
+}
+
+void TBrukerform::Edit1Exit()
+{
+    SetCurrentUserName(Edit1->text());
+    eAlias->setText(ReadNetAlias());
+    OpenUserSettings();
+    LoadSettings();
+    OpenMainSettings();
+}
+
+void TBrukerform::eProtocolChange()
+{
+    // Cutting the server name below changes the field again.
+    if (m_inProtocolChange)
+        return;
+    m_inProtocolChange = true;
+    const QString protocol = eProtocol->currentText();
+    if (protocol != QLatin1String("TCP/IP")) {
+        pingknapp->hide();
+        ipshape->hide();
+        setLamp(kGrey);
+        ipknapp->hide();
+    } else if (!eServer->text().isEmpty()) {
+        pingknapp->show();
+        ipshape->show();
+        ipknapp->hide();
+    } else {
+        ipknapp->show();
+        pingknapp->hide();
+        ipshape->hide();
+        setLamp(kGrey);
+    }
+    if (protocol == QLatin1String("Single User")) {
+        const qsizetype at = eServer->text().indexOf(QLatin1Char('@'));
+        if (at >= 0)
+            eServer->setText(eServer->text().left(at));
+    }
+    m_inProtocolChange = false;
+}
+
+void TBrukerform::ipknappClick()
+{
+    QFile file(HostsFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QString address = FfServerAddressFromHosts(file.readAll());
+    if (!address.isEmpty())
+        eServer->setText(QStringLiteral("ff_server@") + address);
+}
+
+void TBrukerform::pingknappClick()
+{
+    const QString server = eServer->text();
+    const qsizetype at = server.indexOf(QLatin1Char('@'));
+    if (at < 0)
+        return;
+    setLamp(kGrey);
+    ipshape->repaint();
+    // The text after the "@" is the host, with the server's port when it names one.
+    ServerAddress address;
+    if (!ParseServerAddress(server.mid(at + 1), address)) {
+        setLamp(kRed);
+        return;
+    }
+    ICMP->ReceiveTimeout = 1000;
+    ICMP->Host = address.host;
+    ICMP->Port = address.port;
+    if (!ICMP->Ping())
+        setLamp(kRed);
+}
+
+void TBrukerform::ICMPReply(int bytesReceived)
+{
+    setLamp(bytesReceived > 0 ? kLime : kRed);
+}
+
+void TBrukerform::eServerDblClick()
+{
+    eServer->setText(ClientConfigReadServerName());
+}
+
+void TBrukerform::merknappClick()
+{
+    if (height() >= ExpandedHeight) {
+        resize(width(), CollapsedHeight);
+        merknapp->setText(QStringLiteral("Alternativer >>"));
+    } else {
+        resize(width(), ExpandedHeight);
+        merknapp->setText(QStringLiteral("<< Alternativer"));
+    }
+}
+
+void TBrukerform::UseConfigServerClick()
+{
+    ConfigServer->setEnabled(UseConfigServer->isChecked());
+    ConfigLabel->setEnabled(UseConfigServer->isChecked());
+}
+
+void TBrukerform::BitBtn2Click()
+{
+    reject();
+}
+
+void TBrukerform::reject()
+{
+    // Cancel, Esc and the window system's close all refuse the login: the program stops.
+    SetProgramEnding(true);
+    RequestProgramStop();
+    QDialog::reject();
+}
+
+void TBrukerform::FormClose()
+{
+    // Fetching the settings from a configuration server comes with the file transfer.
+    if (!UseConfigServer->isChecked())
+        Save();
+}
+
+void TBrukerform::done(int result)
+{
+    if (!m_closing) {
+        m_closing = true;
+        FormClose();
+    }
+    QDialog::done(result);
+    m_closing = false;
+}
+
+void TBrukerform::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+bool TBrukerform::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == Edit1 && event->type() == QEvent::FocusOut)
+        Edit1Exit();
+    else if (watched == eServer && event->type() == QEvent::MouseButtonDblClick)
+        eServerDblClick();
+    return QDialog::eventFilter(watched, event);
+}
+
+void TBrukerform::setLamp(const QColor &color)
+{
+    m_lamp = color;
+    QPalette p = ipshape->palette();
+    p.setColor(QPalette::Window, color);
+    ipshape->setPalette(p);
+}
+
+bool RunLogin(const QStringList &arguments)
+{
+    TBrukerform form(nullptr, arguments);
+    const bool confirmed = form.exec() == QDialog::Accepted && !form.Edit1->text().isEmpty();
+    if (confirmed) {
+        form.Save();
+        SetLoginPassword(form.ePassord->text());
+    }
+    return confirmed;
+}

@@ -5,6 +5,7 @@
 #include "abortoperation.h"
 #include "boundfixture.h"
 #include "dbcheckbox.h"
+#include "dbcombobox.h"
 #include "dbedit.h"
 #include "dbgrid.h"
 #include "dblookupcombo.h"
@@ -140,6 +141,44 @@ private slots:
         QTRY_COMPARE(watch.errors.size(), 1);
         QTRY_COMPARE(f.window.focusWidget(), nr);
         QCOMPARE(db.complaint->FieldByName(QStringLiteral("ordrenr"))->AsFloat(), 10.0);
+    }
+
+    void comboTakesTypedAndPickedTexts()
+    {
+        BoundDb db(2);
+        QVERIFY(db.ok);
+        Form f;
+        auto *combo = f.add<DBComboBox>();
+        auto *other = f.add<QLineEdit>();
+        combo->addItems({QStringLiteral("Bygg"), QStringLiteral("Firma 1"), QStringLiteral("Elektro")});
+        combo->SetDataSource(&db.complaintSource);
+        combo->SetDataField(QStringLiteral("kunde"));
+        f.show();
+        QCOMPARE(combo->currentText(), QStringLiteral("Firma 1"));
+        QCOMPARE(combo->currentIndex(), 1);
+        QVERIFY(db.complaint->Next());
+        QCOMPARE(combo->currentText(), QStringLiteral("Firma 2"));   // a text outside the list
+        QCOMPARE(combo->currentIndex(), -1);
+        // Picking writes at once, into a record put into edit state for it.
+        combo->setFocus();
+        QTest::keyClick(combo, Qt::Key_Down);
+        QCOMPARE(db.complaint->State(), TableState::Edit);
+        QCOMPARE(complaintText(db, "kunde"), QStringLiteral("Bygg"));
+        // Typed text goes in when the focus leaves.
+        combo->lineEdit()->selectAll();
+        QTest::keyClicks(combo, QStringLiteral("Rør"));
+        QCOMPARE(complaintText(db, "kunde"), QStringLiteral("Bygg"));
+        QTest::mouseClick(other, Qt::LeftButton);
+        QCOMPARE(complaintText(db, "kunde"), QStringLiteral("Rør"));
+        QVERIFY(db.complaint->Post());
+        QCOMPARE(db.stored(2, QStringLiteral("kunde")).toString(), QStringLiteral("Rør"));
+        // A record that cannot be edited takes neither.
+        combo->SetDBReadOnly(true);
+        combo->setFocus();
+        QTest::keyClick(combo, Qt::Key_Down);
+        QTest::keyClicks(combo, QStringLiteral("x"));
+        QCOMPARE(db.complaint->State(), TableState::Browse);
+        QCOMPARE(combo->currentText(), QStringLiteral("Rør"));
     }
 
     void memoKeepsLinesAndWritesBeforePost()

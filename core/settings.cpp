@@ -235,14 +235,24 @@ bool FlushSettings()
     return true;
 }
 
+// Before start-up (or OpenSettingsFile) no etc folder is known, and both files would be
+// bare names in whatever folder the process runs in; the store stays in memory then.
+static bool storeIsPlaced()
+{
+    if (!st().etcFolder.isEmpty())
+        return true;
+    st().lastError = QStringLiteral("Innstillingene er ikke åpnet");
+    return false;
+}
+
 bool OpenUserSettings()
 {
-    return switchTo(UserSettingsFilePath());
+    return storeIsPlaced() && switchTo(UserSettingsFilePath());
 }
 
 bool OpenMainSettings()
 {
-    return switchTo(st().settingsPath);
+    return storeIsPlaced() && switchTo(st().settingsPath);
 }
 
 bool OpenSettingsFile(const QString &path)

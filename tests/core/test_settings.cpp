@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 // Readable QString values in failure messages.
@@ -222,6 +223,35 @@ TEST_F(SettingsTest, UserFileStaysInTheEtcFolderWhateverTheName)
         EXPECT_TRUE(QFileInfo::exists(m_etc + c.file)) << c.user;
     }
     EXPECT_EQ(QDir(m_dir->path()).entryList(QDir::Files), QStringList());
+}
+
+TEST_F(SettingsTest, BeforeStartUpNoFileIsWrittenInTheWorkingFolder)
+{
+    // A window that saves its placement before the store is opened (a test, a tool) once
+    // left OLA.INI and VARNHOLT.INI in whatever folder the process ran in.
+    const QString work = m_dir->filePath("work");
+    ASSERT_TRUE(QDir().mkpath(work));
+    const QString oldCwd = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(work));
+    SetCurrentUserName("ola");
+    {
+        QWidget window;
+        window.resize(300, 200);
+        SaveWindowPlacement(&window, "Test");
+        EXPECT_EQ(RestoreWindowPlacement(&window, "Test"), QString());
+    }
+    EXPECT_FALSE(OpenUserSettings());
+    EXPECT_FALSE(OpenMainSettings());
+    EXPECT_FALSE(FlushSettings());
+    const QStringList left = QDir(work).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    QDir::setCurrent(oldCwd);
+    EXPECT_EQ(left, QStringList());
+
+    // Once the store is opened the user file lies beside the settings file again.
+    open("");
+    ASSERT_TRUE(OpenUserSettings());
+    EXPECT_EQ(BackingFilePath(), m_etc + "OLA.INI");
+    ASSERT_TRUE(OpenMainSettings());
 }
 
 TEST_F(SettingsTest, PerDatabaseFileBecomesTheSettingsFile)

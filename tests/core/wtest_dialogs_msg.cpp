@@ -9,6 +9,7 @@
 #include "tmsgform.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -64,6 +65,7 @@ class MsgWindowTest : public QObject
 
     QTemporaryDir appData;
     QString logPath;
+    QString oldCwd;
 
     QByteArray logBytes() const
     {
@@ -76,12 +78,21 @@ private slots:
     {
         QVERIFY(appData.isValid());
         qputenv("APPDATA", appData.path().toLocal8Bit());
+        // Start-up takes a VARNHOLT.INI lying in the working folder: work in our own.
+        oldCwd = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(appData.path()));
         ResetSettingsStore();
         SettingsStartup(QStringList{QStringLiteral("reklamasjon")});
         SetLogSwitch(true);
         WriteSetting(QStringLiteral("Brukernavn"), QStringLiteral("ÅSE"));
         logPath = LogFileName();
         QVERIFY(!logPath.isEmpty());
+    }
+
+    void cleanupTestCase()
+    {
+        ResetSettingsStore();
+        QDir::setCurrent(oldCwd);
     }
 
     void modes_data()

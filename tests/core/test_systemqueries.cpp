@@ -611,7 +611,9 @@ TEST_F(WithStore, TemporaryFilesOnlyWhereTheNameSaysSo)
     ASSERT_TRUE(elsewhere->isValid());
     const QString rensk = elsewhere->filePath("rensk/");
     ASSERT_TRUE(testenv::writeFile(rensk + "keep.txt", "k"));
-    const QString other = dir->filePath("annet");
+    // The scratch folder itself may lie below a folder called temp or spool, so this one
+    // goes outside it too.
+    const QString other = elsewhere->filePath("annet");
     ASSERT_TRUE(testenv::writeFile(other + "/keep.txt", "k"));
     ASSERT_TRUE(testenv::writeFile(dir->filePath("cups/cups-files.conf"), ("RequestRoot " + other + "\n").toLocal8Bit()));
     EnvGuard t2("TMPDIR", other);

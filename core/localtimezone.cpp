@@ -1,0 +1,14 @@
+#include "localtimezone.h"
+
+#include <QByteArray>
+#include <QtGlobal>
+
+#include <ctime>
+
+void PinLocalTimeZone()
+{
+    if (qEnvironmentVariableIsSet("TZ"))
+        return;
+    qputenv("TZ", QByteArrayLiteral(":/etc/localtime"));
+    tzset();
+}

@@ -45,7 +45,14 @@ int reportedCode(const Table &table)
 // Reports a failed step unless a handler stopped it silently; always false.
 bool fail(Table &table, const QString &message)
 {
-    if (!table.LastError().aborted)
+    if (table.LastError().aborted)
+        return false;
+    // Another desk changed or deleted the record since it was read: say so, or the user
+    // cannot tell why the change is refused (and that the other desk's change is kept).
+    if (table.LastError().code == DbErrorCode::RecordChanged)
+        DatabaseErrorText(DbErrorCode::RecordChanged, message,
+                          table.TableName() + QStringLiteral(": ") + table.LastError().message);
+    else
         DatabaseErrorText(reportedCode(table), message, table.TableName());
     return false;
 }

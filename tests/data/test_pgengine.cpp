@@ -1,6 +1,7 @@
 // The "TCP/IP" back end on the test server: what a failed login says, values of every field
 // type through a real table on both back ends, exclusive tables between desks, a unit of work
 // the server threw away, early stops and dropped connections, and the databases a role sees.
+#include "norwegiancollation.h"
 #include "pgengine.h"
 #include "table.h"
 #include "tablebackends.h"
@@ -185,6 +186,54 @@ TEST_P(FieldTypes, EveryTypeComesBackAsStored)
         EXPECT_EQ(reader.RecordCount(), rows);
         reader.SetFiltered(false);
     }
+}
+
+// Norwegian order on both back ends, capitals first among equal letters; a caseless index
+// (the index option) puts upper and lower case together and finds either.
+TEST_P(FieldTypes, NorwegianOrderWithAndWithoutRegardToCase)
+{
+    Database db(GetParam());
+    std::unique_ptr<DbEngine> e;
+    RK_CONNECT_OR_SKIP(db, e);
+    TableDef def;
+    def.component = QStringLiteral("NavnTable");
+    def.tableName = QStringLiteral("navn");
+    FieldDef navn;
+    navn.name = QStringLiteral("navn");
+    navn.size = 30;
+    def.fields << navn;
+    Table t(def);
+    t.SetEngine(e.get());
+    ASSERT_TRUE(t.Open());
+    for (const char *n : {"ærlig", "berg", "Zeta", "Øst", "Berg", "åsen", "Ås", "aker", "Aker", "Ærlig", "Äpple"}) {
+        ASSERT_TRUE(t.Append());
+        t.FieldByName("navn")->SetAsString(QString::fromUtf8(n));
+        ASSERT_TRUE(t.Post());
+    }
+    auto column = [&t] {
+        QStringList out;
+        EXPECT_TRUE(t.First());
+        while (!t.Eof()) {
+            out << t.FieldByName("navn")->AsString();
+            t.Next();
+        }
+        return out;
+    };
+    ASSERT_TRUE(t.AddIndex("navn", "navn"));
+    ASSERT_TRUE(t.SetIndexName("navn"));
+    EXPECT_EQ(column(), (QStringList{"Aker", "aker", "Berg", "berg", "Zeta", "Äpple", "Ærlig", "ærlig", "Øst", "Ås", "åsen"}));
+
+    ASSERT_TRUE(t.AddIndex("navn_ci", "navn", false, false, true));
+    ASSERT_TRUE(t.SetIndexName("navn_ci"));
+    const QStringList caseless = column();
+    ASSERT_EQ(caseless.size(), 11);
+    for (int i = 0; i + 1 < caseless.size(); ++i)
+        EXPECT_LE(CompareNorwegian(caseless[i], caseless[i + 1], true), 0)
+            << caseless[i].toStdString() << " before " << caseless[i + 1].toStdString();
+    ASSERT_TRUE(t.FindNearest({QStringLiteral("BERG")}));
+    EXPECT_EQ(t.FieldByName("navn")->AsString().toLower(), "berg");
+    ASSERT_TRUE(t.FindNearest({QStringLiteral("ØST")}));
+    EXPECT_EQ(t.FieldByName("navn")->AsString(), "Øst");
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, FieldTypes, testing::ValuesIn(all()), name);

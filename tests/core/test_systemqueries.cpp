@@ -346,6 +346,37 @@ TEST(SelectFolder, CancelKeepsTheStartFolderAndEnterTakesTheTypedOne)
 
 // --- Desktop launcher -------------------------------------------------------------------------
 
+// The program an Exec line starts, read back by the desktop entry rules: first the value's
+// own escapes, then the quoting of the one argument and the doubled '%'.
+QString execProgram(const QStringList &lines)
+{
+    QString value;
+    for (const QString &l : lines)
+        if (l.startsWith("Exec="))
+            value = l.mid(5);
+    QString unescaped;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        if (value.at(i) == '\\' && i + 1 < value.size()) {
+            const QChar c = value.at(++i);
+            unescaped += c == 's' ? QChar(' ') : c == 'n' ? QChar('\n') : c == 't' ? QChar('\t') : c;
+        } else {
+            unescaped += value.at(i);
+        }
+    }
+    QString program;
+    const bool quoted = unescaped.startsWith('"') && unescaped.endsWith('"') && unescaped.size() >= 2;
+    const QString inner = quoted ? unescaped.mid(1, unescaped.size() - 2) : unescaped;
+    for (qsizetype i = 0; i < inner.size(); ++i) {
+        if (quoted && inner.at(i) == '\\' && i + 1 < inner.size())
+            program += inner.at(++i);
+        else if (inner.at(i) == '%' && i + 1 < inner.size() && inner.at(i + 1) == '%')
+            program += inner.at(i++);
+        else
+            program += inner.at(i);
+    }
+    return program;
+}
+
 TEST(DesktopLauncher, ExecLineQuotesThePathForTheLauncher)
 {
     auto dir = testenv::scratchDir();
@@ -366,6 +397,7 @@ TEST(DesktopLauncher, ExecLineQuotesThePathForTheLauncher)
         EXPECT_TRUE(lines.contains("Type=Application"));
         EXPECT_TRUE(lines.contains("Name=Reklamasjon og Avvik"));
         EXPECT_TRUE(lines.contains(QString("Exec=") + c.exec)) << c.program;
+        EXPECT_EQ(execProgram(lines), QString(c.program));
     }
 
     QString error;
@@ -392,7 +424,8 @@ TEST(DesktopLauncher, ShortcutLandsOnTheDesktopAndNeedsItThere)
     const QString program = QCoreApplication::applicationFilePath();
     const QString file = home + "/Desktop/" + QFileInfo(program).fileName() + ".desktop";
     const QStringList lines = QString::fromUtf8(testenv::readFile(file)).split('\n');
-    EXPECT_TRUE(lines.contains("Exec=" + program)) << file.toStdString();
+    // Wherever the program lies: a folder name with a blank in it is quoted.
+    EXPECT_EQ(execProgram(lines), program) << file.toStdString();
     EXPECT_TRUE(QFileInfo(file).isExecutable());
 }
 

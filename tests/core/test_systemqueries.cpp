@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLocale>
 #include <QLineEdit>
 #include <QProcess>
 #include <QRegularExpression>
@@ -551,6 +552,10 @@ protected:
         cwd = QDir::currentPath();
         QDir().mkpath(dir->filePath("work"));
         QDir::setCurrent(dir->filePath("work"));
+        // Log lines are read back as date, time and message: a locale whose times hold a
+        // blank ("3:45:50 AM") would shift them.
+        oldLocale = QLocale();
+        QLocale::setDefault(QLocale(QLocale::NorwegianBokmal, QLocale::Norway));
         ResetSettingsStore();
         SettingsStartup(QStringList{"reklamasjon"} + switches);
         SetLogSwitch(true);
@@ -558,6 +563,7 @@ protected:
     }
     void TearDown() override
     {
+        QLocale::setDefault(oldLocale);
         ResetSettingsStore();
         if (!cwd.isEmpty())
             QDir::setCurrent(cwd);
@@ -577,6 +583,7 @@ protected:
     std::unique_ptr<QTemporaryDir> dir;
     std::unique_ptr<EnvGuard> appdata;
     QString cwd;
+    QLocale oldLocale;
 };
 
 TEST_F(WithStore, IpSwitchComesFirst)

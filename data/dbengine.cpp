@@ -97,6 +97,12 @@ bool DbEngine::ensureIndexCatalog()
 {
     if (m_catalogReady)
         return true;
+    // Only made when missing: a desk whose role may use the tables but not create any (as on
+    // a shared server) must not be stopped by the attempt.
+    if (tableExists(SqlDialect::indexCatalogTable())) {
+        m_catalogReady = true;
+        return true;
+    }
     const SqlDialect &d = dialect();
     const QString sql = QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (table_name TEXT NOT NULL, "
                                        "index_key TEXT NOT NULL, index_name TEXT NOT NULL, "

@@ -402,6 +402,56 @@ TEST_F(PgDesk, PagesComeStraightFromAnIndexNeverFromAWholeTableSort)
     EXPECT_EQ(seqScans(*a, "kunde"), before) << "a page read scanned the whole table";
 }
 
+TEST_F(PgDesk, ADeskWhoseRoleMayUseButNotCreateTablesWorksOnThem)
+{
+    // The first desk (the database's owner) has made the tables; another role is given the
+    // use of them and nothing more, as an administrator would.
+    TableDef def = smallDef();
+    IndexDef byNr;
+    byNr.name = QStringLiteral("nr");
+    byNr.fields = QStringList{QStringLiteral("nr")};
+    def.indexes << byNr;
+    {
+        Table owner(def);
+        owner.SetEngine(a.get());
+        ASSERT_TRUE(owner.Open()) << owner.LastError().message.toStdString();
+    }
+    const QString role = QStringLiteral("rk_bruker_%1").arg(QCoreApplication::applicationPid());
+    const SqlDialect &d = a->dialect();
+    ASSERT_TRUE(a->exec("CREATE ROLE " + d.quote(role) + " LOGIN PASSWORD 'bruker-pw-8'"));
+    struct Cleanup {
+        DbEngine *admin;
+        QString role;
+        ~Cleanup()
+        {
+            admin->exec("DROP OWNED BY " + admin->dialect().quote(role));
+            admin->exec("DROP ROLE IF EXISTS " + admin->dialect().quote(role));
+        }
+    } cleanup{a.get(), role};
+    ASSERT_TRUE(a->exec("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO " + d.quote(role)));
+    ASSERT_TRUE(a->exec("GRANT USAGE ON ALL SEQUENCES IN SCHEMA public TO " + d.quote(role)));
+
+    PgLogin login = pgLogin();
+    login.user = role;
+    login.password = QStringLiteral("bruker-pw-8");
+    PgEngine desk;
+    ASSERT_TRUE(desk.open(login, db->pgDatabase())) << desk.lastError().message.toStdString();
+    Table t(def);
+    t.SetEngine(&desk);
+    ASSERT_TRUE(t.Open()) << t.LastError().message.toStdString() << " " << t.LastError().detail.toStdString();
+    ASSERT_TRUE(t.SetIndexName("nr"));
+    for (int nr : {3, 1, 2}) {
+        ASSERT_TRUE(t.Append());
+        t.FieldByName("nr")->SetAsInteger(nr);
+        ASSERT_TRUE(t.Post()) << t.LastError().detail.toStdString();
+    }
+    ASSERT_TRUE(t.First());
+    EXPECT_EQ(t.FieldByName("nr")->AsInteger(), 1);
+    EXPECT_EQ(t.RecordCount(), 3);
+    t.Close();
+    desk.close();
+}
+
 TEST_F(PgDesk, DatabasesListedAreThoseTheRoleMayUse)
 {
     // A desk role of its own, with one database closed to it.

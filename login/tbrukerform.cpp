@@ -153,6 +153,7 @@ void TBrukerform::Save()
                           QStringLiteral("Mangler rettigheter for bruker, kontakt Administrator"));
     // 5.
     FlushSettings();
+    m_saved = true;
 }
 
 void TBrukerform::Edit1Exit()
@@ -310,8 +311,10 @@ bool RunLogin(const QStringList &arguments)
 {
     TBrukerform form(nullptr, arguments);
     const bool confirmed = form.exec() == QDialog::Accepted && !form.Edit1->text().isEmpty();
+    // Closing saved the login already, unless the settings came from a configuration server.
     if (confirmed) {
-        form.Save();
+        if (!form.Saved())
+            form.Save();
         SetLoginPassword(form.ePassord->text());
     }
     return confirmed;

@@ -32,6 +32,8 @@ public:
     void LoadSettings();
     void SaveSettings();
     void Save();
+    // Whether Save has run since the window was created.
+    bool Saved() const { return m_saved; }
 
 public slots:
     void FormCreate(const QStringList &arguments);
@@ -60,6 +62,7 @@ private:
     QColor m_lamp;
     bool m_inProtocolChange = false;
     bool m_closing = false;
+    bool m_saved = false;
 };
 
 // Shows the login window modally. True when the user confirmed with a user name; the login is

@@ -12,8 +12,11 @@
 
 namespace {
 
-// Up to this many candidates are looked up and sorted; beyond it, reading the list's order
-// from the current record on reaches a match sooner.
+// The records right after the current one are read in order and tested as they come: a
+// text that many complaints hold is met there at once.
+constexpr int kNearRows = 1000;
+// Beyond them, up to this many candidates are looked up and sorted; with more, reading the
+// list's order on with a check of the candidates reaches a match sooner.
 constexpr int kCandidateLimit = 2000;
 
 using Condition = CursorSql::Condition;
@@ -60,7 +63,7 @@ QString and_(const QStringList &parts)
 }
 
 // The first row after key that passes the filter and the test, in the list's order.
-bool firstMatch(CursorSql &sql, const QVariantList &key, const Match &m, qint64 &rid, bool &found, QString *why)
+bool firstMatch(CursorSql &sql, const QVariantList &startKey, const Match &m, qint64 &rid, bool &found, QString *why)
 {
     DbEngine &e = sql.Engine();
     const SqlDialect &d = sql.Dialect();
@@ -70,17 +73,51 @@ bool firstMatch(CursorSql &sql, const QVariantList &key, const Match &m, qint64 
         found = true;
         return false;
     };
+    auto failed = [&] {
+        if (why)
+            *why = engineError(e);
+        return false;
+    };
+
+    // The next records in order, each tested as it is read.
+    QVariantList key = startKey;
+    {
+        const Condition where = sql.Where(Plan::Ordered);
+        int read = 0;
+        bool more = false;
+        for (const Condition &c : sql.After(startKey, Plan::Ordered)) {
+            const int limit = kNearRows - read;
+            int got = 0;
+            const QString q = QStringLiteral("SELECT ") + SqlDialect::rowIdColumn() + QStringLiteral(", CASE WHEN ")
+                + m.test.first + QStringLiteral(" THEN 1 ELSE 0 END, ") + sql.KeySelectList() + QStringLiteral(" FROM ")
+                + sql.TableSql() + QStringLiteral(" WHERE ") + and_({where.first, c.first}) + sql.OrderBy() + d.limit(limit);
+            if (!e.query(q, m.test.second + where.second + c.second, [&](const QVariantList &row) {
+                    ++got;
+                    key = row.mid(2);
+                    if (row.value(1).toInt() == 1)
+                        return take(row);
+                    return true;
+                }))
+                return failed();
+            if (found)
+                return true;
+            read += got;
+            if (read >= kNearRows) {
+                more = true;
+                break;
+            }
+        }
+        if (!more)
+            return true;   // every record after the current one has been tested
+    }
 
     bool byCandidates = false;
     if (!m.candidates.first.isEmpty()) {
         QVariant n;
         if (!e.queryValue(QStringLiteral("SELECT COUNT(*) FROM (") + m.candidates.first + d.limit(kCandidateLimit)
                               + QStringLiteral(") rk_c"),
-                          m.candidates.second, n)) {
-            if (why)
-                *why = engineError(e);
-            return false;
-        }
+                          m.candidates.second, n))
+            return failed();
         byCandidates = n.toLongLong() < kCandidateLimit;
     }
 
@@ -108,11 +145,8 @@ bool firstMatch(CursorSql &sql, const QVariantList &key, const Match &m, qint64 
         const QString q = QStringLiteral("WITH rk_m AS MATERIALIZED (") + inner + QStringLiteral(") SELECT rk_k")
             + QString::number(cols.size() - 1) + QStringLiteral(" FROM rk_m") + sql.OrderBy(QStringLiteral("rk_k"))
             + d.limit(1);
-        if (!e.query(q, m.candidates.second + where.second + afterParams + m.test.second, take)) {
-            if (why)
-                *why = engineError(e);
-            return false;
-        }
+        if (!e.query(q, m.candidates.second + where.second + afterParams + m.test.second, take))
+            return failed();
         return true;
     }
 
@@ -129,11 +163,8 @@ bool firstMatch(CursorSql &sql, const QVariantList &key, const Match &m, qint64 
         params << m.test.second;
         const QString q = QStringLiteral("SELECT ") + SqlDialect::rowIdColumn() + QStringLiteral(" FROM ") + sql.TableSql()
             + QStringLiteral(" WHERE ") + and_(parts) + sql.OrderBy() + d.limit(1);
-        if (!e.query(q, params, take)) {
-            if (why)
-                *why = engineError(e);
-            return false;
-        }
+        if (!e.query(q, params, take))
+            return failed();
         if (found)
             return true;
     }

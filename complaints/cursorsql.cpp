@@ -151,14 +151,19 @@ QString CursorSql::OrderBy(const QString &aliasPrefix) const
     return QStringLiteral(" ORDER BY ") + terms.join(QStringLiteral(", "));
 }
 
+QString CursorSql::KeySelectList() const
+{
+    QStringList cols;
+    for (const Key &k : m_key)
+        cols << k.column;
+    return cols.join(QStringLiteral(", "));
+}
+
 bool CursorSql::KeyOf(qint64 rowId, QVariantList &key, bool &found) const
 {
     found = false;
     key.clear();
-    QStringList cols;
-    for (const Key &k : m_key)
-        cols << k.column;
-    const QString sql = QStringLiteral("SELECT ") + cols.join(QStringLiteral(", ")) + QStringLiteral(" FROM ")
+    const QString sql = QStringLiteral("SELECT ") + KeySelectList() + QStringLiteral(" FROM ")
         + m_tableSql + QStringLiteral(" WHERE ") + SqlDialect::rowIdColumn() + QStringLiteral(" = ?");
     return m_engine->query(sql, {rowId}, [&](const QVariantList &row) {
         key = row;

@@ -41,6 +41,8 @@ public:
     // The order's columns as SQL, the row identity last.
     const QStringList &KeyColumns() const { return m_keyExprs; }
 
+    // The order's columns as a select list, as KeyOf reads them.
+    QString KeySelectList() const;
     // The key of the record with this row identity as the database holds it; found is false
     // when the record is gone.
     bool KeyOf(qint64 rowId, QVariantList &key, bool &found) const;

@@ -320,33 +320,36 @@ TEST_P(SearchSuite, NumberSearchFindsTheComplaintNumberAndTheInvoiceNumber)
     EXPECT_EQ(currentId(), 147);
 }
 
-// With thousands of candidates the search reads the order from the current record instead of
-// sorting them all; the hits must be the same.
+// With thousands of candidates the search reads the order on from the current record instead
+// of sorting them all, near the record and far from it; the hits must be the same.
 TEST_P(SearchSuite, CommonTextsAcrossThousandsOfComplaints)
 {
     QList<Values> many;
-    for (int i = 0; i < 2500; ++i) {
+    for (int i = 0; i < 3500; ++i) {
         Values v{{QStringLiteral("id"), 1000 + i}, {QStringLiteral("aktiv"), 1 + (i % 3) * 2},
-                 {QStringLiteral("kunde"), QStringLiteral("K%1").arg((i * 7919) % 2500, 4, 10, QLatin1Char('0'))},
+                 {QStringLiteral("kunde"), QStringLiteral("K%1").arg((i * 7919) % 3500, 4, 10, QLatin1Char('0'))},
                  {QStringLiteral("beskrivelse"), QStringLiteral("Felles tekst for mange")}};
         if (i == 2100)
             v << qMakePair(QStringLiteral("tiltak"), QVariant(QStringLiteral("Sjelden Østlandet-sak")));
+        else if (i < 1000 || i >= 2200)
+            v << qMakePair(QStringLiteral("tiltak"), QVariant(QStringLiteral("Delt tekst")));
         many << v;
     }
     insertRows(many);
     ASSERT_TRUE(table->Refresh());
     ASSERT_TRUE(BuildComplaintTextIndex(*engine, {}));
     ASSERT_TRUE(table->AddIndex(QStringLiteral("kunde"), QStringLiteral("kunde")));
-    ASSERT_TRUE(table->SetIndexName(QStringLiteral("kunde")));
     struct Case {
         const char *text;
         qint64 fromId;
+        const char *index;
     };
-    for (const Case &c : {Case{"felles", 1000}, Case{"FELLES TEKST", 3499}, Case{"felles", 147}, Case{"sjelden", 1000},
-                          Case{"østlandet", 2000}, Case{"mange", 3100}}) {
+    for (const Case &c : {Case{"felles", 1000, "kunde"}, Case{"FELLES TEKST", 4499, "kunde"}, Case{"felles", 147, "kunde"},
+                          Case{"sjelden", 1000, "kunde"}, Case{"østlandet", 2000, "kunde"}, Case{"mange", 3100, "kunde"},
+                          Case{"delt", 1999, "id"}, Case{"delt", 1999, ""}, Case{"delt", 4400, "id"}}) {
         ASSERT_TRUE(table->SetIndexName(QStringLiteral("id")));
         ASSERT_TRUE(table->FindKey({c.fromId}));
-        ASSERT_TRUE(table->SetIndexName(QStringLiteral("kunde")));
+        ASSERT_TRUE(table->SetIndexName(QString::fromLatin1(c.index)));
         const Bookmark start = table->GetBookmark();
         const QString text = QString::fromUtf8(c.text);
         const qint64 slow = slowSearch([&](Table &t) { return textMatches(t, text); });

@@ -2,6 +2,7 @@
 
 #include "dataflags.h"
 #include "log.h"
+#include "programstop.h"
 #include "systemqueries.h"
 
 #include <QAction>
@@ -122,10 +123,11 @@ QString TErrorForm::PanelText(int panel) const
 void TErrorForm::Avsluttprogram1Click()
 {
     SetProgramEnding(true);
-    // The application's quit ends its event loops, the modal one of this window among them;
-    // closing the window as well ends it also when no main loop runs yet (start-up).
+    // The stop request ends the event loops at their next turn without closing the windows
+    // (so no close handler saves anything); closing this window ends its own loop also when
+    // no main loop runs yet (start-up).
+    RequestProgramStop();
     reject();
-    QCoreApplication::quit();
 }
 
 void TErrorForm::Avbrytprogram1Click()

@@ -3,6 +3,7 @@
 #include "dataflags.h"
 #include "log.h"
 #include "modalwatch.h"
+#include "programstop.h"
 #include "settings.h"
 #include "terrorform.h"
 
@@ -68,6 +69,7 @@ private slots:
         clearLog();
         SetProgramEnding(false);
         SetOpeningAllTables(false);
+        ResetProgramStop();
     }
 
     void showsTextsPanelsAndLogLines_data()
@@ -202,6 +204,7 @@ private slots:
         QVERIFY(closedByCommand);
         QCOMPARE(watch.leftOpen, 0);
         QVERIFY(ProgramEnding());
+        QVERIFY(ProgramStopRequested());
     }
 
     void visLoggfilOpensTheLogAndKeepsTheWindow()

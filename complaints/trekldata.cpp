@@ -203,35 +203,50 @@ void Trekldata::StatusBoxChange(int index)
     m_data->ReklamasjonTableaktiv->SetAsInteger(aktiv);
 }
 
-void Trekldata::copyCompanyNumber(QWidget *lookup, const QString &numberField)
+void Trekldata::copyFromLookup(QWidget *lookup, Table &list, const QString &listKey, const QString &complaintKey,
+                               const QString &listField, const QString &complaintField)
 {
     // Only a list the user closed in this window, on a complaint being edited.
     if (focusWidget() != lookup || !complaintEditing())
         return;
-    Table &firma = *m_data->FirmaTable;
-    if (!firma.Active() || firma.IsEmpty())
+    if (!list.Active() || list.IsEmpty())
         return;
-    m_data->ReklamasjonTable->FieldByName(numberField)->SetAsFloat(m_data->FirmaTableNr->AsFloat());
+    // Only from the record the complaint names: a pick has just stored its key, and the
+    // register button found the named one. A name that matches nobody leaves the list table
+    // where it stood, and that record's number belongs to someone else.
+    Table &complaint = *m_data->ReklamasjonTable;
+    if (list.FieldByName(listKey)->AsString() != complaint.FieldByName(complaintKey)->AsString())
+        return;
+    Field *from = list.FieldByName(listField);
+    Field *to = complaint.FieldByName(complaintField);
+    if (to->IsNumeric())
+        to->SetAsFloat(from->AsFloat());
+    else
+        to->SetAsString(from->AsString());
 }
 
 void Trekldata::cbKundeCloseUp()
 {
-    copyCompanyNumber(cbKunde, QStringLiteral("kundenr"));
+    if (!bound())
+        return;
+    copyFromLookup(cbKunde, *m_data->FirmaTable, QStringLiteral("Navn"), QStringLiteral("kunde"),
+                   QStringLiteral("Nr"), QStringLiteral("kundenr"));
 }
 
 void Trekldata::cbLeverandorCloseUp()
 {
-    copyCompanyNumber(cbLeverandor, QStringLiteral("leverandornr"));
+    if (!bound())
+        return;
+    copyFromLookup(cbLeverandor, *m_data->FirmaTable, QStringLiteral("Navn"), QStringLiteral("leverandor"),
+                   QStringLiteral("Nr"), QStringLiteral("leverandornr"));
 }
 
 void Trekldata::cbSaksbehandlerCloseUp()
 {
-    if (focusWidget() != cbSaksbehandler || !complaintEditing())
+    if (!bound())
         return;
-    Table &person = *m_data->PersonTable;
-    if (!person.Active() || person.IsEmpty())
-        return;
-    m_data->ReklamasjonTablesaksbehnavn->SetAsString(m_data->PersonTableNAVN->AsString());
+    copyFromLookup(cbSaksbehandler, *m_data->PersonTable, QStringLiteral("INITIALER"),
+                   QStringLiteral("saksbehandler"), QStringLiteral("NAVN"), QStringLiteral("saksbehnavn"));
 }
 
 void Trekldata::openRegisterOn(DBLookupComboBox *lookup)

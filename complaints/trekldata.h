@@ -54,7 +54,9 @@ private:
     // The controls are bound to a data module that still exists.
     bool bound() const { return m_bound && m_data; }
     bool complaintEditing() const;
-    void copyCompanyNumber(QWidget *lookup, const QString &numberField);
+    // The close-up rule: copies a field of the list table's current record into the complaint.
+    void copyFromLookup(QWidget *lookup, Table &list, const QString &listKey, const QString &complaintKey,
+                        const QString &listField, const QString &complaintField);
     void openRegisterOn(DBLookupComboBox *lookup);
     void updateButtons();
 

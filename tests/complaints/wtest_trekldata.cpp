@@ -484,6 +484,10 @@ private slots:
                                             << "leverandornr" << 999.0;
         QTest::newRow("supplier, editing") << "SpeedButton2" << true << QString::fromUtf8("Bø Trelast")
                                            << "leverandornr" << 202.0;
+        // A name that matches no company leaves the company table where it stood; its number
+        // belongs to another company and is not copied.
+        QTest::newRow("unknown customer, editing") << "SpeedButton1" << true << QString::fromUtf8("Østlandet Stål")
+                                                   << "kundenr" << 999.0;
     }
 
     void registerButtonOpensTheNamedCompany()
@@ -495,6 +499,8 @@ private slots:
         QFETCH(double, number);
 
         QVERIFY(m_engine->exec("UPDATE reklamasjon SET kundenr = 999, leverandornr = 999 WHERE id = 1"));
+        if (QByteArray(QTest::currentDataTag()).startsWith("unknown"))
+            QVERIFY(m_engine->exec("UPDATE reklamasjon SET kunde = 'Ukjent AS' WHERE id = 1"));
         QVERIFY(rekl().Refresh());
         pageTo(1);
         // The company table stands elsewhere before the click.

@@ -8,6 +8,43 @@ namespace {
 const QString kDateTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz");
 const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
 const QString kTimeFormat = QStringLiteral("HH:mm:ss.zzz");
+
+// Digits at s[from, from + n) as a number; -1 when one of them is not a digit.
+int digits(QStringView s, qsizetype from, qsizetype n)
+{
+    int v = 0;
+    for (qsizetype i = from; i < from + n; ++i) {
+        const char16_t c = s[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        v = v * 10 + (c - u'0');
+    }
+    return v;
+}
+
+// The date-time text the back ends give back ("yyyy-MM-dd HH:mm:ss" with up to three
+// decimals of a second), read by hand: the general format parser costs tens of microseconds
+// a value, paid for every row a grid or an export reads. False for any other form, which the
+// general parsers then take as before.
+bool parseDateTimeText(QStringView s, QDate &date, QTime &time)
+{
+    if (s.size() < 19 || s.size() == 20 || s.size() > 23 || s[4] != u'-' || s[7] != u'-'
+        || (s[10] != u' ' && s[10] != u'T') || s[13] != u':' || s[16] != u':' || (s.size() > 19 && s[19] != u'.'))
+        return false;
+    const int y = digits(s, 0, 4), mo = digits(s, 5, 2), d = digits(s, 8, 2);
+    const int h = digits(s, 11, 2), mi = digits(s, 14, 2), sec = digits(s, 17, 2);
+    int ms = 0;
+    if (s.size() > 19) {
+        ms = digits(s, 20, s.size() - 20);
+        for (qsizetype i = s.size() - 20; ms >= 0 && i < 3; ++i)
+            ms *= 10;
+    }
+    if (y < 0 || mo < 0 || d < 0 || h < 0 || mi < 0 || sec < 0 || ms < 0)
+        return false;
+    date = QDate(y, mo, d);
+    time = QTime(h, mi, sec, ms);
+    return date.isValid() && time.isValid();
+}
 } // namespace
 
 QString SqlDialect::quote(const QString &identifier) const
@@ -169,6 +206,10 @@ QVariant SqlDialect::fromDb(const QVariant &value, FieldType type) const
     }
     case FieldType::DateTime: {
         const QString s = value.toString();
+        QDate date;
+        QTime time;
+        if (parseDateTimeText(s, date, time))
+            return QVariant(QDateTime(date, time));
         QDateTime dt = QDateTime::fromString(s, kDateTimeFormat);
         if (!dt.isValid())
             dt = QDateTime::fromString(s, Qt::ISODateWithMs);

@@ -456,6 +456,19 @@ private slots:
         QVERIFY(inDb(2, "kundenr").isNull());
     }
 
+    void deleteAsksOnlyTheTablesQuestion()
+    {
+        pageTo(2);
+        clickNavigator(DBNavigator::nbDelete);
+        // The click returns when every question it asked is answered: one, the table rule's.
+        // Closing it answers no, and the complaint stays.
+        const QStringList seen = std::exchange(m_modals, {});
+        QCOMPARE(seen.size(), 1);
+        QVERIFY2(seen.first().contains("slette denne posten ?"), qPrintable(seen.first()));
+        QCOMPARE(df().ReklamasjonTableid->AsInteger(), qint64(2));
+        QCOMPARE(inDb(2, "id").toInt(), 2);
+    }
+
     void missingWindowsLeaveTheirButtonsDisabled()
     {
         for (QToolButton *b : {m_form->SpeedButton1, m_form->SpeedButton2, m_form->SpeedButton3, m_form->KalkisKnapp})

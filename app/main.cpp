@@ -1,7 +1,13 @@
 // Start-up and end of the program. Each step relies on the steps before it.
+#include "connection.h"
 #include "dataflags.h"
 #include "programinfo.h"
+#include "programstop.h"
 #include "settings.h"
+#include "tableops.h"
+#include "taliasdialog.h"
+#include "tbrukerform.h"
+#include "tdatafiler.h"
 #include "terminationsignals.h"
 #include "tinputform.h"
 #include "tjaneiform.h"
@@ -76,8 +82,18 @@ std::unique_ptr<TReklamasjonform> createMainWindow()
     return form;
 }
 
-// Step 4, the data module with the login and the server connection, comes here, between the
-// main window and the program's other windows.
+// Step 4: the data module. Its creation runs the login and the whole server connection
+// before anything else is created. A refused login or a server that cannot be reached asks
+// the program to stop; the engine's own failures end the process there and then.
+std::unique_ptr<TDataFiler> createDataModule()
+{
+    SetLoginHook([] { return RunLogin(); });
+    // "Koble til database" and the table windows' alias change show the alias dialog.
+    SetAliasDialogHook(RunAliasDialog);
+    auto data = std::make_unique<TDataFiler>();
+    data->DataFilerCreate();
+    return data;
+}
 
 // Step 5: the program's other windows, one instance each, in this order, living until the
 // end: Brukerform, SysInfoForm, AboutBox, rekldata, VelgFirmaVindu, RapportValgForm,
@@ -86,15 +102,20 @@ std::unique_ptr<TReklamasjonform> createMainWindow()
 // keeps them with it and they go when it goes.
 void createWindows(TReklamasjonform &mainForm)
 {
+    // Never shown: its creation sets the current user once more.
+    Brukerform = new TBrukerform(&mainForm);
     rekldata = new Trekldata(&mainForm);
     // Double-click in the list and its navigator's insert show the record window.
     mainForm.SetRecordWindow([] { ShowRekldata(); });
+    Aliasdialog = new TAliasdialog(&mainForm);
     JaNeiForm = new TJaNeiForm(&mainForm);
     InputForm = new TInputForm(&mainForm);
 }
 
 void destroyWindows(std::unique_ptr<TReklamasjonform> &mainForm)
 {
+    Brukerform = nullptr;
+    Aliasdialog = nullptr;
     JaNeiForm = nullptr;
     InputForm = nullptr;
     Reklamasjonform = nullptr;
@@ -106,7 +127,7 @@ int runMessageLoop(QApplication &app, TReklamasjonform &form)
 {
     // A stop asked for during start-up ends the loop at its first turn: the main window is
     // never shown then, and nothing can be done in it.
-    if (ProgramEnding())
+    if (ProgramEnding() || ProgramStopRequested())
         return 0;
     form.show();
     // A termination signal closes the main window like its close box. Signals that came
@@ -131,12 +152,16 @@ int main(int argc, char **argv)
     startSettingsAndLog();
     initApplication(app);
     auto mainForm = createMainWindow();
+    auto dataModule = createDataModule();
+    // A stop asked for meanwhile does not keep the other windows from being created.
     createWindows(*mainForm);
 
     const int exitCode = runMessageLoop(app, *mainForm);
 
-    // End: the windows go first, then the settings are written with the log's summary.
+    // End: the windows go first, then the data module closes its tables, then the settings
+    // are written with the log's summary.
     destroyWindows(mainForm);
+    dataModule.reset();
     SettingsShutdown();
     return exitCode;
 }

@@ -120,7 +120,9 @@ TEST_P(StartToEnd, FirstStartBuildsTheTreeAndEndsInOrder)
 
     QProcess program;
     program.setProgram(kProgram);
-    program.setArguments({"--user", "tester"});
+    // Started without the login window, on the embedded database. The login window's
+    // start-up instance names the user once more: from "-bruker:".
+    program.setArguments({"-autologon", "--user", "tester", "-bruker:tester"});
     program.setWorkingDirectory(work);
     QProcessEnvironment env = scratchEnvironment(root);
     env.insert("QT_QPA_PLATFORM", "offscreen");

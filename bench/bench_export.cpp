@@ -10,6 +10,7 @@
 // comparison includes the writing on both sides.
 #include "catalogue.h"
 #include "field.h"
+#include "localtimezone.h"
 #include "sqliteengine.h"
 #include "table.h"
 #include "tableexport.h"
@@ -96,6 +97,7 @@ long peakRssMb()
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    PinLocalTimeZone(); // as the program does at start
     QApplication app(argc, argv);
     if (argc != 2)
         die(QStringLiteral("usage: rk_bench_export FILE"));

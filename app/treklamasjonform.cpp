@@ -392,7 +392,10 @@ void TReklamasjonform::ShowStatus()
 
 void TReklamasjonform::Kobletildatabase1Click()
 {
-    // Moves the company table to the database chosen in the alias dialog.
+    // Moves the company table to the database chosen in the alias dialog; the complaint list
+    // keeps its table.
+    if (TDataFiler *d = data())
+        TableChangeAlias(*d->FirmaTable);
 }
 
 void TReklamasjonform::Eksportertabell1Click()

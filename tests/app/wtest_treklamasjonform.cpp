@@ -33,7 +33,7 @@ const QList<Menu> &expectedMenus()
 {
     static const QList<Menu> menus = {
         {"&Fil",
-         {{"Koble til database", "Kobletildatabase1", false},
+         {{"Koble til database", "Kobletildatabase1", true},
           {"Eksporter tabell", "Eksportertabell1", false},
           {"-", "", false},
           {"Avslutt", "Avslutt1", true}}},

@@ -2,6 +2,13 @@
 
 QString HtmlEscape(const QString &text)
 {
+    // Most texts have nothing to replace and are handed back as they are.
+    const QChar *p = text.constData();
+    const QChar *end = p + text.size();
+    while (p != end && p->unicode() != '&' && p->unicode() != '<' && p->unicode() != '>')
+        ++p;
+    if (p == end)
+        return text;
     QString out;
     out.reserve(text.size() + 8);
     for (const QChar ch : text) {

@@ -1,6 +1,7 @@
 // The bound grid on a real SQLite table: rows read by position in pages, the cursor and the
 // grid following each other, editing in place, Tab, inserting and the untouched new record,
 // row colours and the selected cell's background, title clicks.
+#include "boundcontrols.h"
 #include "boundfixture.h"
 #include "dbedit.h"
 #include "dbgrid.h"
@@ -368,6 +369,62 @@ private slots:
         const QColor got = mostCommon(img, r1);
         QVERIFY2(qAbs(got.red() - sys.red()) + qAbs(got.green() - sys.green()) + qAbs(got.blue() - sys.blue()) <= 6,
                  qPrintable(got.name()));
+    }
+
+    void detailGridFollowsItsMasterAndShowsTheRecordState()
+    {
+        BoundDb db(1);
+        QVERIFY(db.ok);
+        TableDef def = *FindTableDef(QStringLiteral("KontaktTable"));
+        Table contacts(def);
+        contacts.SetEngine(&db.engine);
+        contacts.SetMasterSource(&db.firmaSource);
+        QVERIFY(contacts.Open());
+        DataSource contactSource(&contacts);
+        // Two contacts for the first company, one for the second.
+        for (const auto &[firm, name] : QList<QPair<int, QString>>{{0, "Ola"}, {0, "Kari"}, {1, "Per"}}) {
+            QVERIFY(db.firma->First());
+            if (firm == 1)
+                QVERIFY(db.firma->Next());
+            QVERIFY(contacts.Insert());
+            QVERIFY(contacts.FieldByName(QStringLiteral("Kontakt"))->SetAsString(name));
+            QVERIFY(contacts.Post());
+        }
+        QVERIFY(db.firma->First());
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        DBGrid grid;
+        layout->addWidget(&grid);
+        grid.SetDataSource(&contactSource);
+        grid.SetColumns({{QStringLiteral("Kontakt")}, {QStringLiteral("Telefon")}});
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        grid.setFocus();
+        QCOMPARE(grid.model()->rowCount(), 2);
+        QVERIFY(db.firma->Next());
+        QCOMPARE(grid.model()->rowCount(), 1);
+        QCOMPARE(grid.model()->index(0, 0).data().toString(), QStringLiteral("Per"));
+        // The indicator column shows where the cursor is and what it is doing.
+        auto indicator = [&](int row) { return grid.model()->headerData(row, Qt::Vertical).toString(); };
+        QVERIFY(grid.verticalHeader()->isVisible());
+        QCOMPARE(indicator(0), QString(QChar(0x25B6)));
+        QTest::keyClick(&grid, Qt::Key_Insert);
+        QCOMPARE(indicator(0), QStringLiteral("*"));
+        QTest::keyClicks(&grid, QStringLiteral("P"));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("al"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTest::keyClick(&grid, Qt::Key_Down);
+        QCOMPARE(contacts.State(), TableState::Browse);
+        QCOMPARE(grid.model()->rowCount(), 2);
+        // The new contact took the company's number through the link.
+        QVERIFY(db.firma->First());
+        QVERIFY(db.firma->Next());
+        QVERIFY(LocateRecord(contacts, QStringLiteral("Kontakt"), QStringLiteral("Pal")));
+        QCOMPARE(contacts.FieldByName(QStringLiteral("Nr"))->AsInteger(), 12002);
+        QVERIFY(contacts.Edit());
+        QCOMPARE(indicator(grid.currentIndex().row()), QStringLiteral("I"));
+        QVERIFY(contacts.Cancel());
     }
 
     void titleClickNamesTheField()

@@ -361,6 +361,11 @@ bool DBGrid::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
     return true;
 }
 
+void DBGrid::keyboardSearch(const QString &search)
+{
+    Q_UNUSED(search);
+}
+
 void DBGrid::mousePressEvent(QMouseEvent *event)
 {
     const QModelIndex at = indexAt(event->position().toPoint());

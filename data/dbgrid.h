@@ -81,6 +81,11 @@ protected:
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
     bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
 
+public:
+    // No search by typing: it would read every row of the table through the model.
+    void keyboardSearch(const QString &search) override;
+protected:
+
 private:
     void followCursor(int row);
     bool moveToRow(int row, int column);

@@ -103,6 +103,12 @@ private slots:
                  qPrintable(QString::number(w.grid->GridModel()->CachedRows())));
         // Scrolling alone leaves the cursor where it was.
         QCOMPARE(currentId(db), 1);
+        // Typing where nothing can be edited neither moves nor reads the table.
+        w.grid->SetOptions(w.grid->GridOptions() & ~DBGrid::Editing);
+        QTest::keyClicks(w.grid, QStringLiteral("49"));
+        QCoreApplication::processEvents();
+        QCOMPARE(currentId(db), 1);
+        QVERIFY(w.grid->GridModel()->CachedRows() <= 12 * DBGridModel::PageRows);
         // A filter lays the rows out anew.
         QVERIFY(db.complaint->SetFilter(QStringLiteral("aktiv=10")) && db.complaint->SetFiltered(true));
         QCOMPARE(w.grid->model()->rowCount(), 1250);

@@ -312,11 +312,17 @@ void TReklamasjonform::prepareTextIndex()
 {
     Table *t = ComplaintTable();
     DbEngine *e = t ? t->Engine() : nullptr;
-    if (!e || m_textIndexDeclined)
+    if (!e || m_textIndexDeclined || m_textIndexReadyOn == e)
         return;
     bool ok = false;
-    if (ComplaintTextIndexState(*e, &ok) == TextIndexState::Ready || !ok)
+    const TextIndexState state = ComplaintTextIndexState(*e, &ok);
+    if (!ok)
         return;
+    if (state == TextIndexState::Ready) {
+        // Nothing takes it away again while the program runs.
+        m_textIndexReadyOn = e;
+        return;
+    }
     // A one-off step of minutes on a large register: under the progress window, and Esc
     // stops it without harm; the next run goes on from there.
     bool shown = false;
@@ -334,6 +340,8 @@ void TReklamasjonform::prepareTextIndex()
     }, &why);
     if (shown)
         CloseProgress();
+    if (ready)
+        m_textIndexReadyOn = e;
     if (!ready) {
         // Stopped or failed: this run searches by reading the table.
         m_textIndexDeclined = true;

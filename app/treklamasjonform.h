@@ -19,6 +19,7 @@ class QLineEdit;
 class QPushButton;
 class QToolButton;
 class DataSource;
+class DbEngine;
 class Table;
 class TDataFiler;
 
@@ -109,6 +110,7 @@ private:
     TDataFiler *m_data = nullptr;
     bool m_bound = false;
     bool m_textIndexDeclined = false;
+    const DbEngine *m_textIndexReadyOn = nullptr;   // the connection whose index is known ready
     bool m_numberIndexesTried = false;
     std::function<void()> m_showRecord;
     std::function<void()> m_showStatus;

@@ -24,6 +24,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <algorithm>
 #include <cstdio>
@@ -49,7 +50,8 @@ double timeMs(const std::function<void()> &f)
     return double(t.nsecsElapsed()) / 1e6;
 }
 
-// Runs raw and program alternately and compares the medians.
+// Runs raw and program alternately and compares the medians. The window is painted between
+// the rounds, not within them: painting is timed on its own.
 void measure(const char *name, int rounds, const std::function<void()> &program, const std::function<void()> &raw,
              const std::function<void()> &between = {})
 {
@@ -141,6 +143,20 @@ void settle()
         QApplication::processEvents();
 }
 
+// Reads what the grid shows now, through its model, as painting would (without painting).
+void readVisibleRows(DBGrid *grid)
+{
+    QAbstractItemModel *m = grid->model();
+    const int first = qMax(0, grid->rowAt(0));
+    int last = grid->rowAt(grid->viewport()->height() - 1);
+    if (last < 0)
+        last = m->rowCount() - 1;
+    for (int r = first; r <= last && r < m->rowCount(); ++r)
+        for (int c = 0; c < m->columnCount(); ++c)
+            for (int role : {int(Qt::DisplayRole), int(Qt::ForegroundRole)})
+                (void)m->data(m->index(r, c), role);
+}
+
 // The window on its own data module and connection, shown and filled.
 struct ListWindow {
     SqliteEngine engine;
@@ -228,7 +244,7 @@ int main(int argc, char **argv)
         measure(name.constData(), 5, [&] {
             w.form->ValgBox->setCurrentIndex(entry);
             w.form->ValgBoxChange(entry);
-            settle();
+            readVisibleRows(w.form->DBGrid);
         }, [&] {
             raw.rows("SELECT COUNT(*) FROM reklamasjon" + where);
             raw.rows("SELECT " + cols + " FROM reklamasjon" + where + " ORDER BY rk_rowid LIMIT " + QByteArray::number(screen));
@@ -253,7 +269,7 @@ int main(int argc, char **argv)
     qint64 rowid = 0;
     measure("sort by title kunde", 5, [&] {
         w.form->DBGridTitleClick(kundeColumn);
-        settle();
+        readVisibleRows(w.form->DBGrid);
     }, [&] {
         raw.rows("SELECT COUNT(*) FROM reklamasjon WHERE aktiv < 5 AND (\"kunde\" COLLATE rk_nb < ? OR (\"kunde\" COLLATE rk_nb = ? AND rk_rowid < ?))",
                  {kunde, kunde, rowid});
@@ -278,9 +294,11 @@ int main(int argc, char **argv)
     const QByteArray like = "%" + SearchTextOf(missing).toUtf8() + "%";
     bool rawFound = true;
     measure("text search no match", 3, [&] {
-        if (FindNextText(t, missing) != SearchOutcome::NotFound)
+        w.form->LetEdit->setText(missing);
+        w.form->LetEtterPost();
+        if (!t.Eof())
             die(QStringLiteral("text search found something"));
-        settle();
+        readVisibleRows(w.form->DBGrid);
     }, [&] {
         rawFound = raw.rows("SELECT rk_rowid FROM reklamasjon WHERE aktiv < 5 AND (upper(avtale) LIKE ?1 OR upper(lverandreklamasjon) LIKE ?1 "
                             "OR upper(beskrivelse) LIKE ?1 OR upper(tiltak) LIKE ?1 OR upper(dokumentasjon) LIKE ?1) LIMIT 1",
@@ -295,9 +313,11 @@ int main(int argc, char **argv)
 
     // A text that many complaints hold, from the start of the list.
     measure("text search common word", 5, [&] {
-        if (FindNextText(t, QStringLiteral("østlandet")) != SearchOutcome::Found)
+        w.form->LetEdit->setText(QStringLiteral("østlandet"));
+        w.form->LetEtterPost();
+        if (t.Eof())
             die(QStringLiteral("text search found nothing"));
-        settle();
+        readVisibleRows(w.form->DBGrid);
     }, [&] {
         const QByteArray l = "%" + SearchTextOf(QStringLiteral("østlandet")).toUtf8() + "%";
         qint64 first = 0;
@@ -323,9 +343,11 @@ int main(int argc, char **argv)
     if (!invoice.isValid())
         die(QStringLiteral("no invoice number to look for"));
     measure("number search", 9, [&] {
-        if (FindNextNumber(t, invoice.toString()) != SearchOutcome::Found)
+        w.form->LetEdit->setText(invoice.toString());
+        w.form->SmalLetClick();
+        if (t.Eof())
             die(QStringLiteral("number search found nothing"));
-        settle();
+        readVisibleRows(w.form->DBGrid);
     }, [&] {
         const QString s = invoice.toString();
         qint64 first = 0;
@@ -344,6 +366,13 @@ int main(int argc, char **argv)
         t.First();
         settle();
     });
+
+    // Painting the list once, which every step above is followed by on the screen.
+    std::vector<double> paints;
+    for (int i = 0; i < 9; ++i)
+        paints.push_back(timeMs([&] { w.form->repaint(); }));
+    std::sort(paints.begin(), paints.end());
+    std::printf("list repaint: %.3f ms\n", paints[paints.size() / 2]);
 
     // Every complaint scrolled past in the grid, a screen at a time, from the first row to
     // the last, under "Alle reklamasjoner".

@@ -9,25 +9,120 @@
 
 namespace {
 
+// One section of a number format split into what goes around the digits and the digit
+// placeholders themselves.
+struct NumberSection {
+    QString prefix, suffix;  // literal text before the first and after the last placeholder
+    int minInt = 0;          // '0' placeholders before the point, counted from the first '0'
+    int minDec = 0;          // decimals up to the last '0' after the point
+    int maxDec = 0;          // '0' and '#' placeholders after the point
+    bool group = false;      // a ',' among the placeholders
+    bool digits = false;     // false: the section is literal text only
+};
+
+NumberSection parseSection(const QString &f)
+{
+    NumberSection s;
+    bool seenDigit = false, afterPoint = false, zeroBeforePoint = false;
+    QString pending; // literal text met since the last placeholder
+    for (int i = 0; i < f.size(); ++i) {
+        const QChar c = f[i];
+        if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            const int end = int(f.indexOf(c, i + 1));
+            pending += f.mid(i + 1, end < 0 ? -1 : end - i - 1);
+            i = end < 0 ? int(f.size()) : end;
+            continue;
+        }
+        const bool placeholder = c == QLatin1Char('0') || c == QLatin1Char('#');
+        if (placeholder || ((c == QLatin1Char('.') || c == QLatin1Char(',')) && !afterPoint)) {
+            if (!seenDigit)
+                s.prefix = pending;
+            pending.clear();
+            seenDigit = true;
+            if (c == QLatin1Char('.')) {
+                afterPoint = true;
+            } else if (c == QLatin1Char(',')) {
+                s.group = true;
+            } else if (afterPoint) {
+                ++s.maxDec;
+                if (c == QLatin1Char('0'))
+                    s.minDec = s.maxDec;
+            } else if (c == QLatin1Char('0') || zeroBeforePoint) {
+                zeroBeforePoint = true;
+                ++s.minInt;
+            }
+            continue;
+        }
+        pending += c;
+    }
+    s.digits = seenDigit;
+    if (seenDigit)
+        s.suffix = pending;
+    else
+        s.prefix = pending;
+    return s;
+}
+
+// Splits at ';' outside quotes: positive;negative;zero.
+QStringList splitSections(const QString &f)
+{
+    QStringList out{QString()};
+    QChar quote;
+    for (const QChar c : f) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            quote = c;
+        } else if (c == QLatin1Char(';')) {
+            out << QString();
+            continue;
+        }
+        out.last() += c;
+    }
+    return out;
+}
+
 QString formatNumber(double v, const QString &format)
 {
-    // A display format in the "#,##0.00" style: decimals after the point, grouping when a
-    // comma stands before it. Point as decimal separator, spaces between thousands.
-    const int point = int(format.indexOf(QLatin1Char('.')));
-    int decimals = 0;
-    if (point >= 0)
-        for (int i = point + 1; i < format.size() && (format[i] == QLatin1Char('0') || format[i] == QLatin1Char('#')); ++i)
-            ++decimals;
-    const bool group = format.left(point < 0 ? format.size() : point).contains(QLatin1Char(','));
-    QString s = QString::number(std::fabs(v), 'f', decimals);
-    if (group) {
-        const int dot = int(s.indexOf(QLatin1Char('.')));
-        int intEnd = dot < 0 ? int(s.size()) : dot;
-        for (int i = intEnd - 3; i > 0; i -= 3)
-            s.insert(i, QLatin1Char(' '));
+    // A display format in the "#,##0.00" style: '0' always a digit, '#' a digit only where the
+    // number has one, a comma among them for grouping, anything else shown as it stands
+    // ("##.#%"). Point as decimal separator, spaces between thousands.
+    const QStringList sections = splitSections(format);
+    QString fmt = sections[0];
+    bool sign = v < 0;
+    if (v < 0 && sections.size() > 1 && !sections[1].isEmpty()) {
+        fmt = sections[1];
+        sign = false; // the negative section shows the sign itself
+    } else if (v == 0 && sections.size() > 2 && !sections[2].isEmpty()) {
+        fmt = sections[2];
     }
-    const bool negative = v < 0 && s.contains(QRegularExpression(QStringLiteral("[1-9]")));
-    return negative ? QLatin1Char('-') + s : s;
+    const NumberSection s = parseSection(fmt);
+    if (!s.digits)
+        return s.prefix;
+    QString digits = QString::number(std::fabs(v), 'f', s.maxDec);
+    int dot = int(digits.indexOf(QLatin1Char('.')));
+    if (dot >= 0) {
+        int keep = int(digits.size());
+        while (keep > dot + 1 + s.minDec && digits[keep - 1] == QLatin1Char('0'))
+            --keep;
+        if (keep == dot + 1)
+            keep = dot;
+        digits.truncate(keep);
+    }
+    dot = int(digits.indexOf(QLatin1Char('.')));
+    QString whole = dot < 0 ? digits : digits.left(dot);
+    const QString fraction = dot < 0 ? QString() : digits.mid(dot);
+    if (whole == QLatin1String("0") && s.minInt == 0)
+        whole.clear();
+    while (whole.size() < s.minInt)
+        whole.prepend(QLatin1Char('0'));
+    if (s.group)
+        for (int i = int(whole.size()) - 3; i > 0; i -= 3)
+            whole.insert(i, QLatin1Char(' '));
+    const QString number = whole + fraction;
+    const bool negative = sign && number.contains(QRegularExpression(QStringLiteral("[1-9]")));
+    return (negative ? QStringLiteral("-") : QString()) + s.prefix + number + s.suffix;
 }
 
 // Date formats in the style "dd.mm.yyyy hh:nn" (m is the month, or the minute after an hour).

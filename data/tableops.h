@@ -6,8 +6,8 @@
 //
 // Also the two confirmations of the table rules and the function-key commands of the table
 // windows. Pieces that later parts of the program provide (the alias dialog, the session
-// that knows the aliases, the print, export and information keys, the auto-close countdown)
-// are hooks: until one is set, its part does nothing and says so by its result.
+// that knows the aliases, the print key, the auto-close countdown) are hooks: until one is set,
+// its part does nothing and says so by its result.
 #include "dataflags.h"
 #include "terrorform.h"
 

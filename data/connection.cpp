@@ -6,6 +6,7 @@
 #include "dbengine.h"
 #include "dialogs.h"
 #include "log.h"
+#include "pgsession.h"
 #include "programstop.h"
 #include "serversession.h"
 #include "settings.h"
@@ -85,6 +86,8 @@ void TDataFiler::setUpConnection()
     HolmvikEngine->setObjectName(QStringLiteral("HolmvikEngine"));
     Serversession = new ServerSession(HolmvikEngine, this);
     Serversession->setObjectName(QStringLiteral("Serversession"));
+    // "TCP/IP" aliases are databases of a PostgreSQL server.
+    UsePgEngineForTcpIp();
     FileTimer = new QTimer(this);
     FileTimer->setObjectName(QStringLiteral("FileTimer"));
     connect(FileTimer, &QTimer::timeout, this, &TDataFiler::FileTimerTimer);

@@ -290,6 +290,23 @@ TEST_P(SearchSuite, StoppedBuildResumesAndMissesNothingChangedMeanwhile)
         expectSameAsSlow(t, false, "resumed");
 }
 
+TEST_P(SearchSuite, DroppedIndexLeavesPostsAndSearchesWorking)
+{
+    ASSERT_TRUE(BuildComplaintTextIndex(*engine, {}));
+    QString why;
+    ASSERT_TRUE(DropComplaintTextIndex(*engine, &why)) << why.toStdString();
+    EXPECT_EQ(ComplaintTextIndexState(*engine), TextIndexState::Missing);
+    ASSERT_TRUE(table->SetIndexName(QStringLiteral("id")));
+    ASSERT_TRUE(table->FindKey({105}));
+    ASSERT_TRUE(table->Edit());
+    ASSERT_TRUE(table->FieldByName(QStringLiteral("tiltak"))->SetValue(QStringLiteral("Vestfold")));
+    ASSERT_TRUE(table->Post()) << table->LastError().message.toStdString();
+    expectSameAsSlow(QStringLiteral("vestfold"), false, "dropped");
+    // Built again, it holds the change made meanwhile.
+    ASSERT_TRUE(BuildComplaintTextIndex(*engine, {}));
+    expectSameAsSlow(QStringLiteral("vestfold"), false, "rebuilt");
+}
+
 TEST_P(SearchSuite, NumberSearchMeetsTheSlowSearch)
 {
     QString why;

@@ -198,6 +198,11 @@ bool SettingExists(const QString &key)
     return st().store.contains(st().section, key);
 }
 
+void RemoveSetting(const QString &key)
+{
+    st().store.removeKey(st().section, key);
+}
+
 // --- Current section ---------------------------------------------------------------------
 
 void SelectSettingsSection(const QString &section)
@@ -462,11 +467,14 @@ QString RestoreWindowPlacement(QWidget *window, const QString &windowName)
     window->resize(width > 0 ? width : window->width(), height > 0 ? height : window->height());
     QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     if (screen) {
+        // The position is the frame's, so the frame (title bar and borders included) is what
+        // has to fit: with the inner size the border would hang over the screen's edge.
         const QSize area = screen->geometry().size();
+        const QSize frame = window->frameGeometry().size();
         if (left > area.width())
-            left = area.width() - window->width();
+            left = area.width() - frame.width();
         if (top > area.height())
-            top = area.height() - window->height();
+            top = area.height() - frame.height();
     }
     window->move(left, top);
     return extra;

@@ -29,6 +29,8 @@ void WriteSettingJaNei(const QString &key, bool value);
 
 // True when the current section holds the key.
 bool SettingExists(const QString &key);
+// Takes the key out of the current section (nothing happens when it is not there).
+void RemoveSetting(const QString &key);
 
 // --- Current section ------------------------------------------------------------------------
 void SelectSettingsSection(const QString &section); // cut to 63 characters

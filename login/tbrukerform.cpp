@@ -141,8 +141,10 @@ void TBrukerform::Save()
     // remembered login.
     OpenUserSettings();
     SaveSettings();
-    WriteSetting(QStringLiteral("Net_Passord"),
-                 Husk->isChecked() ? ScramblePassword(ePassord->text()) : QString());
+    if (Husk->isChecked())
+        WriteSetting(QStringLiteral("Net_Passord"), ScramblePassword(ePassord->text()));
+    else
+        RemoveSetting(QStringLiteral("Net_Passord"));
     OpenMainSettings();
     SaveSettings();
     // 4.

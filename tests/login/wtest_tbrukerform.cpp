@@ -264,7 +264,7 @@ private slots:
             if (remember)
                 QCOMPARE(UnscramblePassword(stored), QString("hemmelig"));
             else
-                QVERIFY2(stored.isEmpty() || stored == "<missing>", qPrintable(stored));
+                QCOMPARE(stored, QString("<missing>"));
             QCOMPARE(ClientConfigReadServerName(), QString("ff_server@10.0.0.9"));
             QCOMPARE(ClientConfigReadProtocol(), QString("TCP/IP"));
             QVERIFY(!ProgramEnding());

@@ -10,6 +10,7 @@
 #include "tdatafiler.h"
 #include "textindex.h"
 #include "treklamasjonform.h"
+#include "tvisprosessform.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -391,6 +392,59 @@ private slots:
         QTest::mouseClick(m_form->KalkisKnapp, Qt::LeftButton);
         QTest::mouseClick(m_form->StatusKnapp, Qt::LeftButton);
         QCOMPARE(shown, 11);
+    }
+
+    // A register too large to index at once: the build runs under the progress window, Esc
+    // stops it (the search then reads the table, and is as right), and the next run builds it.
+    void textIndexBuildUnderTheProgressWindow()
+    {
+        QVERIFY(m_engine->begin());
+        for (int i = 0; i < TextIndexStepRows + 5000; ++i)
+            QVERIFY(m_engine->exec("INSERT INTO reklamasjon (id, aktiv, beskrivelse) VALUES (?, 1, ?)",
+                                   {1000 + i, QStringLiteral("Vare %1 levert").arg(i)}));
+        QVERIFY(m_engine->exec("UPDATE reklamasjon SET avtale = 'Siste sak på Østlandet' WHERE id = ?",
+                               {1000 + TextIndexStepRows + 4000}));
+        QVERIFY(m_engine->commit());
+        pickFilter(0);
+        QVERIFY(rekl().Refresh());
+
+        // Esc as soon as the progress window shows.
+        int shown = 0;
+        struct EscOnShow : QObject {
+            int *shown;
+            bool eventFilter(QObject *o, QEvent *e) override
+            {
+                if (e->type() == QEvent::Show && o == VisProsessForm.data()) {
+                    ++*shown;
+                    QCoreApplication::postEvent(o, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+                }
+                return false;
+            }
+        } esc;
+        esc.shown = &shown;
+        qApp->installEventFilter(&esc);
+        auto search = [&] {
+            QTest::mouseClick(m_form->DBNavigator1->Button(DBNavigator::nbFirst), Qt::LeftButton);
+            typeSearch(QStringLiteral("siste sak"));
+            QTest::keyClick(m_form->LetEdit, Qt::Key_Return);
+            QCOMPARE(currentId(), qint64(1000 + TextIndexStepRows + 4000));
+        };
+        search();
+        QCOMPARE(shown, 1);
+        QCOMPARE(ComplaintTextIndexState(*m_engine), TextIndexState::Partial);
+        // Not asked again in the same run.
+        search();
+        QCOMPARE(shown, 1);
+        qApp->removeEventFilter(&esc);
+
+        // The next run: a new window goes on with the build and then uses the index.
+        m_form = std::make_unique<TReklamasjonform>(nullptr, m_df.get());
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+        pickFilter(0);
+        search();
+        QCOMPARE(ComplaintTextIndexState(*m_engine), TextIndexState::Ready);
+        QVERIFY(!VisProsessForm || !VisProsessForm->isVisible());
     }
 
     void exportThroughTheSaveDialog()

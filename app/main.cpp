@@ -1,9 +1,11 @@
 // Start-up and end of the program. Each step relies on the steps before it.
 #include "connection.h"
 #include "dataflags.h"
+#include "localtimezone.h"
 #include "programinfo.h"
 #include "programstop.h"
 #include "settings.h"
+#include "tableprint.h"
 #include "tableops.h"
 #include "taliasdialog.h"
 #include "tbrukerform.h"
@@ -147,10 +149,12 @@ int main(int argc, char **argv)
     if (answerInformationRequest(rawArguments(argc, argv)))
         return 0;
     TerminationSignals::Catch();
+    PinLocalTimeZone();
 
     QApplication app(argc, argv);
     startSettingsAndLog();
     initApplication(app);
+    InstallTablePrintKey();
     auto mainForm = createMainWindow();
     auto dataModule = createDataModule();
     // A stop asked for meanwhile does not keep the other windows from being created.

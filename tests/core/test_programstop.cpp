@@ -74,10 +74,13 @@ TEST(ProgramStop, InsideAModalWindowEndsItsLoopAndTheMainOne)
 
 TEST(ProgramStopDeathTest, AtOnceWritesTheSettingsAndExitsWithTheCodeModulo256)
 {
-    // Forked, so that the child writes into this test's scratch folder.
-    GTEST_FLAG_SET(death_test_style, "fast");
+    // A child started afresh (forking with Qt's threads running can hang), writing into its
+    // parent's scratch folder.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     auto dir = testenv::scratchDir();
-    const QString appdata = dir->path() + "/appdata";
+    if (!qEnvironmentVariableIsSet("RK_STOP_ROOT"))
+        qputenv("RK_STOP_ROOT", dir->path().toLocal8Bit());
+    const QString appdata = qEnvironmentVariable("RK_STOP_ROOT") + "/appdata";
     const QString ini = appdata + "/Varnholt/etc/VARNHOLT.INI";
     EXPECT_EXIT(
         {
@@ -87,5 +90,6 @@ TEST(ProgramStopDeathTest, AtOnceWritesTheSettingsAndExitsWithTheCodeModulo256)
             EndProcessAtOnce(4098);
         },
         ::testing::ExitedWithCode(4098 % 256), "");
+    qunsetenv("RK_STOP_ROOT");
     EXPECT_TRUE(testenv::readFile(ini).contains("Merke=skrevet\r\n")) << qPrintable(ini);
 }

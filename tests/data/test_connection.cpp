@@ -64,7 +64,9 @@ protected:
             }
         } else if (e->type() == QEvent::Paint) {
             auto *l = qobject_cast<QLabel *>(o);
-            if (l && VisProsessForm && l == VisProsessForm->VisLabel && l->text() != m_lastLabel) {
+            // A new window may paint its label once before it has a text: not a step.
+            if (l && VisProsessForm && l == VisProsessForm->VisLabel && !l->text().isEmpty()
+                && l->text() != m_lastLabel) {
                 m_lastLabel = l->text();
                 seen << "label:" + l->text();
             }
@@ -82,15 +84,19 @@ protected:
     void SetUp() override
     {
         m_dir = testenv::scratchDir();
+        // A death test's child runs the test again from the start; it works in its parent's
+        // folder, so that the parent can read what it left.
+        m_root = qEnvironmentVariableIsSet("RK_CONNECTION_ROOT") ? qEnvironmentVariable("RK_CONNECTION_ROOT")
+                                                                 : m_dir->path();
         // A settings file in the working folder would be found first: work in the scratch folder.
-        QDir::setCurrent(m_dir->path());
+        QDir::setCurrent(m_root);
         ResetSettingsStore();
-        qputenv("APPDATA", (m_dir->path() + "/appdata").toLocal8Bit());
+        qputenv("APPDATA", (m_root + "/appdata").toLocal8Bit());
         SettingsStartup(QStringList{QStringLiteral("reklamasjon")});
         SetLogSwitch(true);
         LogFileName();
         SetCurrentUserName("OLA");
-        SetClientConfigFilePath(m_dir->path() + "/config/ffclient.ini");
+        SetClientConfigFilePath(m_root + "/config/ffclient.ini");
         ResetProgramStop();
         SetProgramEnding(false);
         SetOpeningAllTables(false);
@@ -149,6 +155,7 @@ protected:
     }
 
     std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_root;
     std::unique_ptr<TDataFiler> m_df;
 };
 
@@ -361,15 +368,18 @@ TEST_F(Connection, AWrongPasswordStopsStartUpWith4099AndSaysSo)
 
 TEST_F(Connection, AProtocolThatCannotBeServedEndsTheProcessWith4098)
 {
-    GTEST_FLAG_SET(death_test_style, "fast");
+    // A child started afresh: forking a process with Qt's threads running can hang.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     WriteSetting("Net_Protokoll", "IPX/SPX");
     WriteSetting("Net_Servernavn", "ff_server@10.1.1.1");
+    qputenv("RK_CONNECTION_ROOT", m_root.toLocal8Bit());
     EXPECT_EXIT(
         {
             ModalWatch watch;
             create();
         },
         ::testing::ExitedWithCode(4098 % 256), "");
+    qunsetenv("RK_CONNECTION_ROOT");
     const QStringList errors = logged("FEIL NR.");
     EXPECT_EQ(errors, QStringList({"FEIL NR.4098: FlashFiler ff_server@10.1.1.1",
                                    "FEIL NR.4098: IPX/SPX ff_server@10.1.1.1"}));

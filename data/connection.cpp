@@ -100,7 +100,16 @@ void TDataFiler::setUpConnection()
     SetSessionHook([this](Table &table) {
         if (!Serversession->Active())
             return table.Engine() && table.Engine()->isOpen();
-        return Serversession->Connect(table);
+        if (Serversession->Connect(table))
+            return true;
+        // A database that is there but cannot be reached now is a table that cannot be
+        // opened (4100), not an unknown alias (4101); without a connection the open fails.
+        if (Serversession->LastError().code == DbErrorCode::DatabaseMissing)
+            return false;
+        if (table.Active())
+            table.Close();
+        table.SetEngine(nullptr);
+        return true;
     });
     SetAutoTimerHook([this] { SjekkAutoTimer(); });
     SetTableKeyAction(Qt::ControlModifier, Qt::Key_F11, [this](Table &) { OpenAllFiles(); });

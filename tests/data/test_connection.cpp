@@ -20,6 +20,7 @@
 
 #include "testenv.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -29,6 +30,8 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <libpq-fe.h>
 
 void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 void PrintTo(const QStringList &l, std::ostream *os) { *os << '{' << l.join(" | ").toStdString() << '}'; }
@@ -355,15 +358,47 @@ TEST_F(Connection, AWrongPasswordStopsStartUpWith4099AndSaysSo)
     for (const QString &l : logged())
         EXPECT_FALSE(l.contains(LoginPassword())) << l.toStdString();
 
-    // The right one starts the session, which lists the server's databases as aliases.
+    // The right one starts the session, which lists the server's databases as aliases, and
+    // the groups open on the database their alias names.
+    const QString database = QString("rk_connection_%1").arg(QCoreApplication::applicationPid());
+    {
+        const QByteArray conninfo = QString("host=%1 port=%2 user=%3 password=%4 dbname=%5")
+                                        .arg(qEnvironmentVariable("RK_PG_HOST"), qEnvironmentVariable("RK_PG_PORT", "5432"),
+                                             qEnvironmentVariable("RK_PG_USER"), qEnvironmentVariable("RK_PG_PASSWORD"),
+                                             qEnvironmentVariable("RK_PG_DB", "postgres"))
+                                        .toUtf8();
+        PGconn *admin = PQconnectdb(conninfo.constData());
+        ASSERT_EQ(PQstatus(admin), CONNECTION_OK) << PQerrorMessage(admin);
+        PQclear(PQexec(admin, ("DROP DATABASE IF EXISTS " + database).toUtf8().constData()));
+        PGresult *r = PQexec(admin, ("CREATE DATABASE " + database).toUtf8().constData());
+        ASSERT_EQ(PQresultStatus(r), PGRES_COMMAND_OK) << PQerrorMessage(admin);
+        PQclear(r);
+        PQfinish(admin);
+    }
     ResetProgramStop();
     SetLoginPassword(qEnvironmentVariable("RK_PG_PASSWORD"));
-    TDataFiler &df = create();
-    EXPECT_TRUE(df.Serversession->Active()) << df.Serversession->LastError().message.toStdString();
-    EXPECT_FALSE(ProgramStopRequested());
-    QStringList aliases;
-    EXPECT_TRUE(df.Serversession->GetAliasNames(aliases));
-    EXPECT_TRUE(aliases.contains(qEnvironmentVariable("RK_PG_DB", "postgres"))) << aliases.join(',').toStdString();
+    WriteSetting("Database_Salg_Åpnes", "1");
+    WriteSetting("Database_Salg_Mappe", database);
+    WriteSetting("Database_Timer_Åpnes", "1");
+    WriteSetting("Database_Timer_Mappe", "finnes_ikke");
+    {
+        ModalWatch quiet;
+        TDataFiler &df = create();
+        EXPECT_TRUE(df.Serversession->Active()) << df.Serversession->LastError().message.toStdString();
+        EXPECT_FALSE(ProgramStopRequested());
+        EXPECT_EQ(quiet.errors.size(), 0);
+        QStringList aliases;
+        EXPECT_TRUE(df.Serversession->GetAliasNames(aliases));
+        EXPECT_TRUE(aliases.contains(database)) << aliases.join(',').toStdString();
+        EXPECT_EQ(openTables(), QStringList({"reklamasjon", "o99", "ov99", "f99", "fv99", "t99", "tv99"}));
+        EXPECT_TRUE(logged().contains("FEIL UNDER ÅPNING AV TABELL! DB: finnes_ikke:TIMER"));
+        // No alias check for a server: the suite's database is the administrator's business.
+        EXPECT_FALSE(logged("FF: ").contains("FF: Opprettet Alias:Verkstua"));
+        EXPECT_FALSE(TableOpen(*df.TidTable));
+        ASSERT_EQ(quiet.errors.size(), 1);
+        EXPECT_EQ(quiet.errors.first().panel[1], "4101");
+        m_df.reset();
+    }
 }
 
 TEST_F(Connection, AProtocolThatCannotBeServedEndsTheProcessWith4098)

@@ -28,11 +28,17 @@ void DBComboBox::reload()
         return;
     const QString text = m_link.Active() ? m_link.GetField()->AsString() : QString();
     m_loading = true;
-    if (const Field *f = m_link.GetField(); f && f->DataType() == FieldType::String && f->Size() > 0)
+    // Each of these puts the cursor at the end and drops the selection even when nothing
+    // changes; the first key of an edit on demand redraws the box and must still land where
+    // the user put the cursor.
+    if (const Field *f = m_link.GetField(); f && f->DataType() == FieldType::String && f->Size() > 0
+        && lineEdit()->maxLength() != f->Size())
         lineEdit()->setMaxLength(f->Size());
     // The text need not be one of the items.
-    setCurrentIndex(findText(text, Qt::MatchFixedString | Qt::MatchCaseSensitive));
-    setEditText(text);
+    if (const int index = findText(text, Qt::MatchFixedString | Qt::MatchCaseSensitive); index != currentIndex())
+        setCurrentIndex(index);
+    if (text != currentText())
+        setEditText(text);
     m_loading = false;
     m_modified = false;
 }

@@ -31,8 +31,13 @@ void DBEdit::reload()
     QString text;
     if (active)
         text = hasFocus() ? f->Text() : f->DisplayText();
+    const int maxLen = active && f->DataType() == FieldType::String && f->Size() > 0 ? f->Size() : 32767;
     m_loading = true;
-    setMaxLength(active && f->DataType() == FieldType::String && f->Size() > 0 ? f->Size() : 32767);
+    // Both calls put the cursor at the end and drop the selection even when nothing changes;
+    // the first key of an edit on demand redraws the field and must still land where the
+    // user put the cursor.
+    if (maxLen != maxLength())
+        setMaxLength(maxLen);
     if (text != this->text())
         setText(text);
     m_loading = false;
@@ -92,9 +97,11 @@ void DBEdit::keyPressEvent(QKeyEvent *event)
 
 void DBEdit::focusInEvent(QFocusEvent *event)
 {
-    QLineEdit::focusInEvent(event);
+    // The edit text first, so that the line's own focus handling (Tab selects all, a click
+    // places the cursor) acts on the text that is then edited.
     if (!m_modified)
         reload();
+    QLineEdit::focusInEvent(event);
 }
 
 void DBEdit::focusOutEvent(QFocusEvent *event)

@@ -81,7 +81,11 @@ void DBGridDelegate::setEditorData(QWidget *editor, const QModelIndex &index) co
     // An editor already holding the user's text keeps it when the row is repainted.
     if (e->isModified())
         return;
-    e->setText(index.data(Qt::EditRole).toString());
+    // Nor is the same text set again: that would drop the selection the editor opened with
+    // when the record goes into edit state right after.
+    const QString text = index.data(Qt::EditRole).toString();
+    if (text != e->text())
+        e->setText(text);
 }
 
 void DBGridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const

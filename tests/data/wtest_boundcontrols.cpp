@@ -47,6 +47,21 @@ QString complaintText(BoundDb &db, const char *field)
     return db.complaint->FieldByName(QLatin1String(field))->AsString();
 }
 
+// How the cursor or selection is put in place before the first key.
+enum class Prep { SelectAll, TabIn, CursorAfter2, SelectPart, OpenEditor };
+
+const char *prepName(Prep p)
+{
+    switch (p) {
+    case Prep::SelectAll: return "all selected";
+    case Prep::TabIn: return "tabbed into";
+    case Prep::CursorAfter2: return "cursor after two";
+    case Prep::SelectPart: return "part selected";
+    case Prep::OpenEditor: return "editor opened";
+    }
+    return "";
+}
+
 int currentId(BoundDb &db)
 {
     return int(db.complaint->FieldByName(QStringLiteral("id"))->AsInteger());
@@ -205,6 +220,137 @@ private slots:
         QVERIFY(db.complaint->Next());
         QCOMPARE(memo->toPlainText(), QStringLiteral("Tiltak 2\nlinje 2"));
         QVERIFY(memo->tabChangesFocus());
+    }
+
+    // The first key on a record that is only browsed puts it into edit state and then acts
+    // as in a plain line: it replaces a selection and lands at the cursor.
+    void firstKeyOnABrowsedRecordActsAsInAPlainLine_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("prep");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("key");   // pressed instead when nothing is typed
+        QTest::addColumn<QString>("expected");
+        auto type = [](const char *control, const char *field, Prep prep, const char *typed, const char *expected) {
+            QTest::addRow("%s %s, %s: type", control, field, prepName(prep))
+                << control << field << int(prep) << QString::fromUtf8(typed) << 0 << QString::fromUtf8(expected);
+        };
+        auto press = [](const char *control, const char *field, Prep prep, Qt::Key key, const char *expected) {
+            QTest::addRow("%s %s, %s: %s", control, field, prepName(prep), key == Qt::Key_Delete ? "Delete" : "Backspace")
+                << control << field << int(prep) << QString() << int(key) << QString::fromUtf8(expected);
+        };
+        // kunde is "Firma 1", varseldato 01.02.2026, ordrenr 10.
+        for (const char *c : {"edit", "combo"}) {
+            type(c, "kunde", Prep::SelectAll, "Per Selger", "Per Selger");
+            type(c, "kunde", Prep::TabIn, "Siv Salg", "Siv Salg");
+            type(c, "kunde", Prep::CursorAfter2, "x", "Fixrma 1");
+            type(c, "kunde", Prep::SelectPart, "y", "Fya 1");
+            press(c, "kunde", Prep::SelectPart, Qt::Key_Backspace, "Fa 1");
+            press(c, "kunde", Prep::SelectPart, Qt::Key_Delete, "Fa 1");
+            press(c, "kunde", Prep::SelectAll, Qt::Key_Backspace, "");
+        }
+        type("edit", "varseldato", Prep::SelectAll, "24.12.2026", "24.12.2026");
+        // ordrenr shows "10.00" and is edited as "10".
+        type("edit", "ordrenr", Prep::TabIn, "25", "25");
+        // The grid's editor opens with its text selected and edits the record as it opens.
+        type("grid", "kunde", Prep::OpenEditor, "Per Selger", "Per Selger");
+        press("grid", "kunde", Prep::OpenEditor, Qt::Key_Delete, "");
+    }
+    void firstKeyOnABrowsedRecordActsAsInAPlainLine()
+    {
+        QFETCH(QString, control);
+        QFETCH(QString, field);
+        QFETCH(int, prep);
+        QFETCH(QString, typed);
+        QFETCH(int, key);
+        QFETCH(QString, expected);
+        BoundDb db(2);
+        QVERIFY(db.ok);
+        QVERIFY(db.complaint->Edit());
+        QVERIFY(db.complaint->FieldByName(QStringLiteral("varseldato"))->SetAsString(QStringLiteral("01.02.2026")));
+        QVERIFY(db.complaint->Post());
+        db.complaint->FieldByName(QStringLiteral("ordrenr"))->SetDisplayFormat(QStringLiteral("0.00"));
+        ModalWatch watch;
+        Form f;
+        auto *before = f.add<QLineEdit>();
+        QWidget *bound = nullptr;
+        DBGrid *grid = nullptr;
+        if (control == QLatin1String("edit")) {
+            auto *e = f.add<DBEdit>();
+            e->SetDataSource(&db.complaintSource);
+            e->SetDataField(field);
+            bound = e;
+        } else if (control == QLatin1String("combo")) {
+            auto *c = f.add<DBComboBox>();
+            c->addItems({QStringLiteral("Bygg"), QStringLiteral("Firma 1")});
+            c->SetDataSource(&db.complaintSource);
+            c->SetDataField(field);
+            bound = c;
+        } else {
+            grid = f.add<DBGrid>();
+            grid->SetDataSource(&db.complaintSource);
+            grid->SetColumns({{QStringLiteral("id")}, {field}});
+            bound = grid;
+        }
+        f.show();
+
+        auto keys = [](std::initializer_list<QPair<Qt::Key, Qt::KeyboardModifiers>> list) {
+            for (const auto &[k, m] : list)
+                QTest::keyClick(QApplication::focusWidget(), k, m);
+        };
+        const Qt::KeyboardModifiers none = Qt::NoModifier;
+        if (Prep(prep) == Prep::TabIn) {
+            before->setFocus();
+            keys({{Qt::Key_Tab, none}});
+        } else {
+            bound->setFocus();
+        }
+        QTRY_VERIFY(bound->hasFocus());
+        switch (Prep(prep)) {
+        case Prep::SelectAll:
+            keys({{Qt::Key_A, Qt::ControlModifier}});
+            break;
+        case Prep::CursorAfter2:
+            keys({{Qt::Key_Home, none}, {Qt::Key_Right, none}, {Qt::Key_Right, none}});
+            break;
+        case Prep::SelectPart:
+            keys({{Qt::Key_Home, none}, {Qt::Key_Right, none}, {Qt::Key_Right, Qt::ShiftModifier},
+                  {Qt::Key_Right, Qt::ShiftModifier}, {Qt::Key_Right, Qt::ShiftModifier}});
+            break;
+        case Prep::OpenEditor:
+            grid->setCurrentIndex(grid->model()->index(0, 1));
+            keys({{Qt::Key_F2, none}});
+            break;
+        case Prep::TabIn:
+            break;
+        }
+        if (Prep(prep) != Prep::OpenEditor)
+            QCOMPARE(db.complaint->State(), TableState::Browse);
+
+        if (!typed.isEmpty()) {
+            for (QChar c : typed)
+                QTest::keyClicks(QApplication::focusWidget(), QString(c));
+        } else {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+        }
+        QCOMPARE(db.complaint->State(), TableState::Edit);
+        QString shown;
+        if (const auto *combo = qobject_cast<DBComboBox *>(bound))
+            shown = combo->currentText();
+        else
+            shown = qobject_cast<QLineEdit *>(QApplication::focusWidget())->text();
+        QCOMPARE(shown, expected);
+
+        // What was typed is what goes into the record.
+        if (grid) {
+            // The editor hands its text over after the key has been handled.
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QTRY_COMPARE(db.complaint->FieldByName(field)->Text(), expected);
+        }
+        QVERIFY(db.complaint->Post());
+        QCOMPARE(db.complaint->FieldByName(field)->Text(), expected);
+        QCOMPARE(watch.errors.size(), 0);
     }
 
     void checkBoxOnBooleanAndTextFields_data()

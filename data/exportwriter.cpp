@@ -49,8 +49,8 @@ int ExportWriter::writeLine(const QString &text)
         return m_error ? m_error : EBADF;
     if (m_error)
         return m_error;
-    m_buffer += toCp1252(text);
-    m_buffer += "\r\n";
+    m_buffer.append(toCp1252(text));
+    m_buffer.append("\r\n", 2);
     if (m_buffer.size() >= FlushAt)
         return flush();
     return 0;
@@ -70,7 +70,8 @@ int ExportWriter::flush()
         }
         done += n;
     }
-    m_buffer.clear();
+    // Emptied, but its room kept for the next lines.
+    m_buffer.resize(0);
     return 0;
 }
 

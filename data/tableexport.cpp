@@ -239,11 +239,26 @@ bool TableExportText(Table &table, const QString &fileName)
     TextFile file;
     if (CreateTextFile(file, fileName) != 0)
         return false;
-    // A line that cannot be written is left out; the next record is tried all the same.
+    // Lines go out a few dozen kilobytes at a time (the file adds the line end after each
+    // write); a write that fails leaves those lines out, and the next ones are tried all the
+    // same.
+    QString chunk;
+    int lines = 0; // in the chunk; a line may be empty
+    auto writeChunk = [&] {
+        if (lines > 0)
+            WriteTextLine(file, chunk);
+        chunk.resize(0);
+        lines = 0;
+    };
     forEachRecord(table, true, [&] {
-        WriteTextLine(file, TableTextLine(table));
+        if (lines++ > 0)
+            chunk += QLatin1String("\r\n");
+        chunk += TableTextLine(table);
+        if (chunk.size() >= 1 << 15)
+            writeChunk();
         return true;
     });
+    writeChunk();
     return CloseTextFile(file) == 0;
 }
 

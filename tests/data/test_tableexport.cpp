@@ -199,6 +199,35 @@ TEST_P(TableExport, ExportsFollowFilterAndOrderAndEmptyTheFileFirst)
     EXPECT_TRUE(script[3].startsWith("values(0,2,'Åse O''Hara',"));
 }
 
+TEST_P(TableExport, TextFileKeepsEveryRecordAlsoEmptyOnesAndLongRuns)
+{
+    // One text field: an empty value gives an empty line, which still counts.
+    TableDef d;
+    d.component = "NotatTable";
+    d.tableName = "notat";
+    FieldDef f;
+    f.name = "Tekst";
+    f.type = FieldType::String;
+    f.size = 40;
+    d.fields << f;
+    Table t(d);
+    t.SetEngine(m_engine.get());
+    ASSERT_TRUE(t.Open());
+    QByteArray want;
+    ASSERT_TRUE(m_engine->begin());
+    for (int n = 0; n < 3000; ++n) {
+        const QString text = n % 7 == 0 ? QString() : QStringLiteral("linje %1 æøå ÆØÅ").arg(n);
+        ASSERT_TRUE(t.Append());
+        if (!text.isEmpty())
+            t.FieldByName("Tekst")->SetValue(text);
+        ASSERT_TRUE(t.Post());
+        want += toCp1252(text) + "\r\n";
+    }
+    ASSERT_TRUE(m_engine->commit());
+    ASSERT_TRUE(TableExportText(t, out("notat.txt")));
+    EXPECT_EQ(testenv::readFile(out("notat.txt")), want);
+}
+
 TEST_P(TableExport, TextFileThatCannotBeCreatedIsReportedAndNothingIsRead)
 {
     fill();

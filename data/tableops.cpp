@@ -34,9 +34,9 @@ constexpr Qt::KeyboardModifiers ModifierMask =
 
 // The table's own code where the error window has a text for it in its status bar (system
 // errors, record rules such as 9729 "Key violation"); otherwise 0 with the operation's text.
-int reportedCode(const Table &table)
+int reportedCode(const DbError &error)
 {
-    const int code = table.LastError().code;
+    const int code = error.code;
     if ((code >= 1 && code <= 216) || (code >= 9729 && code <= 9740))
         return code;
     return 0;
@@ -53,7 +53,7 @@ bool fail(Table &table, const QString &message)
         DatabaseErrorText(DbErrorCode::RecordChanged, message,
                           table.TableName() + QStringLiteral(": ") + table.LastError().message);
     else
-        DatabaseErrorText(reportedCode(table), message, table.TableName());
+        DatabaseErrorText(reportedCode(table.LastError()), message, table.TableName());
     return false;
 }
 
@@ -226,6 +226,18 @@ void TableAddIndex(Table &table, const QString &name, const QString &fields, Ind
         table.Close();
         table.SetExclusive(true);
         ok = table.Open();
+        if (!ok && !table.LastError().aborted) {
+            // Another desk holds the table: no index now, but the table the user was working
+            // in stays open as it was instead of going blank and asking to be exclusive later.
+            const DbError why = table.LastError();
+            table.SetExclusive(false);
+            table.Open();
+            DatabaseErrorText(reportedCode(why),
+                              QStringLiteral("Kan ikke lage index: ") + name + QStringLiteral(" (felt:")
+                                  + fields + QStringLiteral(")"),
+                              table.TableName());
+            return;
+        }
     }
     ok = ok && table.AddIndex(name, fields, options.unique, options.descending, options.caseInsensitive);
     if (ok && !wasExclusive) {

@@ -276,10 +276,15 @@ private slots:
         if (typed.isEmpty())
             return;
 
-        clickNavigator(DBNavigator::nbEdit);
+        // The salesman and the date are typed over straight from browsing: their first key
+        // edits the record.
+        const bool onDemand = control == QLatin1String("eSelger") || control == QLatin1String("eDato");
+        if (!onDemand)
+            clickNavigator(DBNavigator::nbEdit);
         w->setFocus(Qt::TabFocusReason);
         QVERIFY(QTest::qWaitFor([w] { return w->hasFocus(); }));
         QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(rekl().State(), onDemand ? TableState::Browse : TableState::Edit);
         QTest::keyClicks(w, typed);
         QCOMPARE(textOf(), typed);
         clickNavigator(DBNavigator::nbPost);

@@ -173,6 +173,10 @@ private slots:
         // Other spellings are not TCP/IP.
         typeInto(form.eProtocol->lineEdit(), "tcp/ip");
         QCOMPARE(visible(), QString("ip=0 ping=0 lamp=0"));
+        // A double-click fetches the server of the client configuration.
+        QVERIFY(ClientConfigWriteServerName("ff_server@10.0.0.77"));
+        QTest::mouseDClick(form.eServer, Qt::LeftButton);
+        QCOMPARE(form.eServer->text(), QString("ff_server@10.0.0.77"));
     }
 
     void ipButtonTakesTheServerFromTheHostsFile()

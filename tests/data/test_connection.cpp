@@ -560,6 +560,11 @@ TEST_F(Connection, AutoCloseTimerFollowsItsSettingsAndTheGuardedOperationsReopen
     EXPECT_TRUE(df.FileTimer->isActive());
     EXPECT_TRUE(TableFirst(*df.FirmaTable));
     EXPECT_TRUE(df.FirmaTable->Active());
+    // Ctrl+F11 in a table window opens every group again.
+    df.FileTimer->stop();
+    df.CloseAllFiles();
+    TableKeyCommand(*df.KontaktTable, Qt::Key_F11, Qt::ControlModifier);
+    EXPECT_TRUE(df.FirmaTable->Active() && df.KontaktTable->Active());
 }
 
 } // namespace

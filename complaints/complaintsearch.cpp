@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -26,6 +27,9 @@ struct Match {
     Condition test;        // exact test of a row
     Condition candidates;  // a query of rk_rowid holding every match; empty when none
     bool probe = false;    // in the ordered plan, also check membership in the candidates first
+    // Fills in the candidates when they are first needed (past the records near the
+    // current one); false, with why, when that fails.
+    std::function<bool(Match &, QString *)> findCandidates;
 };
 
 // Bound controls stay still while the cursor moves, and are released whatever happens.
@@ -63,7 +67,7 @@ QString and_(const QStringList &parts)
 }
 
 // The first row after key that passes the filter and the test, in the list's order.
-bool firstMatch(CursorSql &sql, const QVariantList &startKey, const Match &m, qint64 &rid, bool &found, QString *why)
+bool firstMatch(CursorSql &sql, const QVariantList &startKey, Match &m, qint64 &rid, bool &found, QString *why)
 {
     DbEngine &e = sql.Engine();
     const SqlDialect &d = sql.Dialect();
@@ -111,6 +115,11 @@ bool firstMatch(CursorSql &sql, const QVariantList &startKey, const Match &m, qi
             return true;   // every record after the current one has been tested
     }
 
+    if (m.findCandidates) {
+        const auto find = std::exchange(m.findCandidates, nullptr);
+        if (!find(m, why))
+            return false;
+    }
     bool byCandidates = false;
     if (!m.candidates.first.isEmpty()) {
         QVariant n;
@@ -245,7 +254,7 @@ QString SearchTextOf(const QString &typed)
 SearchOutcome FindNextText(Table &table, const QString &typed, QString *why)
 {
     const QString text = SearchTextOf(typed);
-    return search(table, [&](CursorSql &sql, Match &m, QString *reason) {
+    return search(table, [&](CursorSql &sql, Match &m, QString *) {
         if (text.isEmpty())
             return false;
         const SqlDialect &d = sql.Dialect();
@@ -256,16 +265,21 @@ SearchOutcome FindNextText(Table &table, const QString &typed, QString *why)
         }
         m.test.first = tests.join(QStringLiteral(" OR "));
         if (text.toUcs4().size() >= TextIndexMinLength) {
-            bool ok = false;
-            const TextIndexState state = ComplaintTextIndexState(sql.Engine(), &ok);
-            if (!ok) {
-                *reason = engineError(sql.Engine());
-                return false;
-            }
-            if (state == TextIndexState::Ready) {
-                m.candidates.first = TextIndexCandidates(d, text, m.candidates.second);
-                m.probe = true;
-            }
+            DbEngine *e = &sql.Engine();
+            m.findCandidates = [e, text](Match &match, QString *failure) {
+                bool ok = false;
+                const TextIndexState state = ComplaintTextIndexState(*e, &ok);
+                if (!ok) {
+                    if (failure)
+                        *failure = engineError(*e);
+                    return false;
+                }
+                if (state == TextIndexState::Ready) {
+                    match.candidates.first = TextIndexCandidates(e->dialect(), text, match.candidates.second);
+                    match.probe = true;
+                }
+                return true;
+            };
         }
         return true;
     }, why);

@@ -22,6 +22,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -134,47 +135,51 @@ int main(int argc, char **argv)
         const qint64 n = lineCount(file, only);
         if (n != expected)
             die(QStringLiteral("%1: %2 lines, expected %3").arg(QLatin1String(name)).arg(n).arg(expected));
-        QFile::remove(file);
+    };
+
+    // Each export and its raw counterpart run in turn, twice; the faster run of each counts, so
+    // that neither side pays alone for a cold cache or a busy moment of the machine.
+    auto measure = [&](const char *name, const QString &file, const std::function<void()> &program,
+                       const std::function<void()> &raw, const std::function<void()> &verify) {
+        double bestProgram = 0, bestRaw = 0;
+        for (int round = 0; round < 2; ++round) {
+            const double r = timeMs(raw);
+            QFile::remove(file);
+            const double p = timeMs(program);
+            verify();
+            QFile::remove(file);
+            bestRaw = round == 0 ? r : std::min(bestRaw, r);
+            bestProgram = round == 0 ? p : std::min(bestProgram, p);
+        }
+        report(name, bestProgram, bestRaw);
     };
 
     const QString text = scratch.filePath(QStringLiteral("export.txt"));
-    const double rawText = timeMs([&] {
-        sqliteCli(path, {QStringLiteral("-noheader"), QStringLiteral("-separator"), QStringLiteral("\t")}, all, text);
-    });
-    QFile::remove(text);
-    const double programText = timeMs([&] {
+    measure("text", text, [&] {
         if (!TableExportText(table, text))
             die(QStringLiteral("text export failed"));
-    });
-    check("text", text, records);
-    report("text", programText, rawText);
+    }, [&] {
+        sqliteCli(path, {QStringLiteral("-noheader"), QStringLiteral("-separator"), QStringLiteral("\t")}, all, text);
+    }, [&] { check("text", text, records); });
 
     const QString html = scratch.filePath(QStringLiteral("export.htm"));
-    const double rawHtml = timeMs([&] {
-        sqliteCli(path, {QStringLiteral("-html"), QStringLiteral("-header")},
-                  QStringLiteral("SELECT ") + visible.join(QStringLiteral(", ")) + where, html);
-    });
-    QFile::remove(html);
-    const double programHtml = timeMs([&] {
+    measure("html page", html, [&] {
         int rc = 0;
         if (!WriteTableHtml(table, QStringLiteral("Reklamasjoner"), html, &rc))
             die(QStringLiteral("html export failed: %1").arg(rc));
-    });
-    check("html", html, records + 1, "<tr>"); // memos keep their line breaks on the page
-    report("html page", programHtml, rawHtml);
+    }, [&] {
+        sqliteCli(path, {QStringLiteral("-html"), QStringLiteral("-header")},
+                  QStringLiteral("SELECT ") + visible.join(QStringLiteral(", ")) + where, html);
+    }, [&] { check("html", html, records + 1, "<tr>"); }); // memos keep their line breaks on the page
 
     const QString sql = scratch.filePath(QStringLiteral("export.sql"));
-    const double rawSql = timeMs([&] {
-        sqliteCli(path, {QStringLiteral("-cmd"), QStringLiteral(".mode insert reklamasjon")}, all, sql);
-    });
-    QFile::remove(sql);
-    const double programSql = timeMs([&] {
+    measure("sql insert script", sql, [&] {
         int rc = 0;
         if (!WriteSqlInsertScript(table, QStringLiteral("reklamasjon"), sql, &rc))
             die(QStringLiteral("sql insert script failed: %1").arg(rc));
-    });
-    check("sql", sql, 2 * records);
-    report("sql insert script", programSql, rawSql);
+    }, [&] {
+        sqliteCli(path, {QStringLiteral("-cmd"), QStringLiteral(".mode insert reklamasjon")}, all, sql);
+    }, [&] { check("sql", sql, 2 * records); });
 
     std::printf("export rss: %ld MB\n", peakRssMb());
     return 0;

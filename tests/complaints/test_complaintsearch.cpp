@@ -168,8 +168,11 @@ protected:
         };
         if (!table->HasIndex(QStringLiteral("kunde"))) {
             ASSERT_TRUE(table->AddIndex(QStringLiteral("kunde"), QStringLiteral("kunde")));
+            // Backwards and without regard to case, where the empty customer comes last.
+            ASSERT_TRUE(table->AddIndex(QStringLiteral("kundeNed"), QStringLiteral("kunde"), false, true, true));
         }
-        for (const View &v : {View{"", ""}, View{"id", ""}, View{"kunde", "aktiv<5"}, View{"", "aktiv=3"}}) {
+        for (const View &v : {View{"", ""}, View{"id", ""}, View{"kunde", "aktiv<5"}, View{"", "aktiv=3"},
+                              View{"kundeNed", "aktiv<10"}}) {
             ASSERT_TRUE(table->SetIndexName(QString::fromLatin1(v.index))) << table->LastError().message.toStdString();
             table->SetFilter(QString::fromLatin1(v.filter));
             ASSERT_TRUE(table->SetFiltered(*v.filter != 0));

@@ -15,6 +15,7 @@
 #include "tjaneiform.h"
 #include "treklamasjonform.h"
 #include "trekldata.h"
+#include "tprintform.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -109,6 +110,8 @@ void createWindows(TReklamasjonform &mainForm)
     rekldata = new Trekldata(&mainForm);
     // Double-click in the list and its navigator's insert show the record window.
     mainForm.SetRecordWindow([] { ShowRekldata(); });
+    // Created at start so that its zoom and rotation settings hold for direct prints too.
+    PrintForm = new TPrintForm(nullptr, &mainForm);
     Aliasdialog = new TAliasdialog(&mainForm);
     JaNeiForm = new TJaNeiForm(&mainForm);
     InputForm = new TInputForm(&mainForm);
@@ -118,6 +121,7 @@ void destroyWindows(std::unique_ptr<TReklamasjonform> &mainForm)
 {
     Brukerform = nullptr;
     Aliasdialog = nullptr;
+    PrintForm = nullptr;
     JaNeiForm = nullptr;
     InputForm = nullptr;
     Reklamasjonform = nullptr;

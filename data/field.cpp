@@ -254,8 +254,14 @@ QString Field::TextOf(const QVariant &v) const
     case FieldType::Boolean:
         return v.toBool() ? trueText() : falseText();
     case FieldType::Float:
-    case FieldType::Currency:
-        return QString::number(v.toDouble(), 'g', 15);
+    case FieldType::Currency: {
+        const double d = v.toDouble();
+        // Whole numbers (customer, supplier and order numbers are floats) are written as
+        // integers, the same text without the slow general float formatting.
+        if (d == std::trunc(d) && std::fabs(d) < 1e15)
+            return QString::number(qint64(d));
+        return QString::number(d, 'g', 15);
+    }
     case FieldType::DateTime: {
         const QDateTime dt = v.toDateTime();
         return dt.time() == QTime(0, 0) ? dt.date().toString(QStringLiteral("dd.MM.yyyy"))

@@ -368,6 +368,22 @@ TEST(ExportRules, PadCutFillsOrCuts)
         EXPECT_EQ(PadCut(c.text, c.width, c.right), c.out) << c.text << c.width;
 }
 
+TEST(ExportRules, FloatTextsKeepFifteenDigits)
+{
+    Table t(exportLayout());
+    const Field *pris = t.FieldByName("Pris");
+    const struct {
+        double value;
+        const char *text;
+    } cases[] = {
+        {12345.0, "12345"}, {-7.0, "-7"}, {0.0, "0"}, {-0.0, "0"}, {1e14, "100000000000000"},
+        {123456789012345.0, "123456789012345"}, {1e15, "1e+15"}, {4503599627370496.0, "4.5035996273705e+15"},
+        {12.5, "12.5"}, {0.1, "0.1"}, {1.0 / 3, "0.333333333333333"}, {-2.75, "-2.75"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(pris->TextOf(c.value), c.text) << c.value;
+}
+
 TEST(ExportRules, DaysCountFrom30December1899)
 {
     const struct {

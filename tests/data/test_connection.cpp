@@ -506,6 +506,19 @@ TEST_F(Connection, ATableOnAnUnknownAliasIsOnlyLoggedAndTheOthersStillOpen)
     ASSERT_EQ(watch.errors.size(), 1);
     EXPECT_EQ(watch.errors.first().heading, "Databasen finnes ikke");
     EXPECT_EQ(watch.errors.first().panel[1], "4101");
+
+    // A database that is there but cannot be used is a table that cannot be opened.
+    QFile junk(aliasFolder() + "Skadet.ff2");
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write(QByteArray(4096, 'x'));
+    junk.close();
+    df.TidTable->SetDatabaseName("Skadet");
+    EXPECT_FALSE(TableOpen(*df.TidTable));
+    ASSERT_EQ(watch.errors.size(), 2);
+    EXPECT_EQ(watch.errors.at(1).heading, "Kan ikke åpne tabell");
+    EXPECT_EQ(watch.errors.at(1).second, "TIMER");
+    EXPECT_EQ(watch.errors.at(1).panel[1], "4100");
+    EXPECT_EQ(watch.errors.at(1).panel[2], "Alias:Skadet");
 }
 
 TEST_F(Connection, CloseAllFilesClosesEveryOpenTableInItsOrder)

@@ -378,8 +378,35 @@ private slots:
         QVERIFY(rekl().State() != TableState::Browse);
         QCOMPARE(currentId(), qint64(124));
         QCOMPARE(statusText(), QStringLiteral("7 poster"));
-        QTest::mouseClick(m_form->DBNavigator1->Button(DBNavigator::nbPost), Qt::LeftButton);
-        QCOMPARE(statusText(), QStringLiteral("8 poster"));
+        // Stored from elsewhere (as the record window does), the count follows when the
+        // user comes back to the list.
+        QVERIFY(rekl().Post());
+        QCOMPARE(statusText(), QStringLiteral("7 poster"));
+        QWidget other;
+        other.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&other));
+        QApplication::setActiveWindow(&other);
+        QTRY_VERIFY(!m_form->isActiveWindow());
+        QApplication::setActiveWindow(m_form.get());
+        QTRY_COMPARE(statusText(), QStringLiteral("8 poster"));
+        // The table rules ask before the delete, the navigator itself does not.
+        QStringList asked;
+        m_onModal = [&](QWidget *w) {
+            for (QLabel *l : w->findChildren<QLabel *>())
+                if (!l->text().isEmpty())
+                    asked << l->text();
+            for (QPushButton *b : w->findChildren<QPushButton *>())
+                if (b->text() == QStringLiteral("O&k")) {
+                    QTest::mouseClick(b, Qt::LeftButton);
+                    return true;
+                }
+            return false;
+        };
+        QTest::mouseClick(m_form->DBNavigator1->Button(DBNavigator::nbDelete), Qt::LeftButton);
+        QCOMPARE(asked, QStringList{"slette denne posten ?"});
+        QCOMPARE(statusText(), QStringLiteral("8 poster"));   // counted before the delete
+        QTest::mouseClick(m_form->DBNavigator1->Button(DBNavigator::nbFirst), Qt::LeftButton);
+        QCOMPARE(statusText(), QStringLiteral("7 poster"));
     }
 
     void buttonsWithoutTheirWindowsAreDisabled()

@@ -89,10 +89,10 @@ QList<Field *> visibleFields(const Table &table)
 // Walks the table from the first record to the end, calling `each` on every record. False
 // when the table could not be read to its end (the guarded first move reports its failure) or
 // `each` asked to stop.
-bool forEachRecord(Table &table, bool guardedFirst, const std::function<bool()> &each)
+bool forEachRecord(Table &table, const std::function<bool()> &each)
 {
     ControlsOff off(table);
-    if (guardedFirst ? !TableFirst(table) : !table.First())
+    if (!TableFirst(table))
         return false;
     while (!table.Eof()) {
         if (!each())
@@ -113,9 +113,13 @@ QString fourDecimals(double v)
     return s;
 }
 
+// A string literal of the script. The script is written for MySQL (AUTO_INCREMENT), where a
+// backslash escapes the next character: it is doubled as well as the apostrophe, so that no
+// value can end its quotes and run as SQL.
 QString quoted(const QString &text)
 {
     QString s = text;
+    s.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
     s.replace(QLatin1Char('\''), QLatin1String("''"));
     return QLatin1Char('\'') + s + QLatin1Char('\'');
 }
@@ -177,7 +181,7 @@ bool WriteTableHtml(Table &table, const QString &heading, const QString &path, i
     out.writeLine(HtmlRowEnd());
 
     // A table that cannot be read still gets a whole page; the rows read so far stay in it.
-    forEachRecord(table, true, [&] {
+    forEachRecord(table, [&] {
         out.writeLine(HtmlRowStart());
         for (const Field *f : fields)
             out.writeLine(HtmlCell(HtmlEscape(fieldText(*f))));
@@ -250,7 +254,7 @@ bool TableExportText(Table &table, const QString &fileName)
         chunk.resize(0);
         lines = 0;
     };
-    forEachRecord(table, true, [&] {
+    forEachRecord(table, [&] {
         if (lines++ > 0)
             chunk += QLatin1String("\r\n");
         chunk += TableTextLine(table);
@@ -397,7 +401,7 @@ bool SqlInsertScript(const ScriptLineSink &sink, Table &table, const QString &na
         names << f->FieldName();
     const QString insert = QStringLiteral("INSERT INTO ") + name + QLatin1Char('(') + names.join(QLatin1Char(','))
         + QLatin1Char(')');
-    return forEachRecord(table, true, [&] {
+    return forEachRecord(table, [&] {
         QString values = QStringLiteral("values(");
         bool first = true;
         for (const Field *f : table.Fields()) {

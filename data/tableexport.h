@@ -68,8 +68,9 @@ void SqlCreateScript(QStringList &list, Table &table, const QString &name);
 void SqlCreateScript(const ScriptLineSink &sink, Table &table, const QString &name);
 
 // Appends two lines per record, from the first to the end: "INSERT INTO name(fields)" and
-// "values(...);". Strings are quoted with their apostrophes doubled; numbers, dates and times
-// have four decimals, dates as days since 30 December 1899.
+// "values(...);". Strings are quoted with their apostrophes (and backslashes) doubled; numbers,
+// dates and times have four decimals, dates as days since 30 December 1899; an empty field is
+// NULL.
 void SqlInsertScript(QStringList &list, Table &table, const QString &name);
 // The same line by line; false when the table could not be read to its end or the sink
 // stopped.

@@ -199,6 +199,31 @@ TEST_P(TableExport, ExportsFollowFilterAndOrderAndEmptyTheFileFirst)
     EXPECT_TRUE(script[3].startsWith("values(0,2,'Åse O''Hara',"));
 }
 
+TEST_P(TableExport, NoStringValueCanEndItsQuotesInTheInsertScript)
+{
+    Table &t = *m_table;
+    const struct {
+        const char *value;
+        const char *literal;
+    } cases[] = {
+        {"O'Hara", "'O''Hara'"},
+        {"''", "''''''"},
+        {"C:\\temp\\", "'C:\\\\temp\\\\'"},
+        {"x\\'); DROP TABLE eksport; --", "'x\\\\''); DROP TABLE eksport; --'"},
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(t.Append());
+        t.FieldByName("Navn")->SetValue(QString::fromLatin1(c.value));
+        ASSERT_TRUE(t.Post());
+    }
+    QStringList script;
+    SqlInsertScript(script, t, "eksport");
+    ASSERT_EQ(script.size(), 2 * int(std::size(cases)));
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_TRUE(script[int(2 * i + 1)].startsWith(QStringLiteral("values(0,NULL,%1,").arg(QLatin1String(cases[i].literal))))
+            << script[int(2 * i + 1)].toStdString();
+}
+
 TEST_P(TableExport, TextFileKeepsEveryRecordAlsoEmptyOnesAndLongRuns)
 {
     // One text field: an empty value gives an empty line, which still counts.

@@ -4,6 +4,7 @@
 #include "connection.h"
 #include "dataflags.h"
 #include "hostsfile.h"
+#include "log.h"
 #include "programstop.h"
 #include "serversession.h"
 #include "settings.h"
@@ -141,10 +142,18 @@ void TBrukerform::Save()
     // remembered login.
     OpenUserSettings();
     SaveSettings();
-    if (Husk->isChecked())
-        WriteSetting(QStringLiteral("Net_Passord"), ScramblePassword(ePassord->text()));
-    else
+    // Some passwords scramble into a line break or a NUL, which no line of the settings file
+    // can hold: such a password is not remembered rather than stored damaged.
+    const QString scrambled = ScramblePassword(ePassord->text());
+    const bool storable = !scrambled.contains(QLatin1Char('\n')) && !scrambled.contains(QLatin1Char('\r'))
+                          && !scrambled.contains(QChar(0));
+    if (Husk->isChecked() && storable) {
+        WriteSetting(QStringLiteral("Net_Passord"), scrambled);
+    } else {
         RemoveSetting(QStringLiteral("Net_Passord"));
+        if (Husk->isChecked())
+            WriteLog(QStringLiteral("ADVARSEL: Passordet kan ikke huskes i innstillingsfilen"));
+    }
     OpenMainSettings();
     SaveSettings();
     // 4.

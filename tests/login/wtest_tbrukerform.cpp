@@ -275,6 +275,26 @@ private slots:
         }
     }
 
+    void aPasswordThatScramblesIntoALineBreakIsNotRemembered()
+    {
+        // 'ø' (248) at the 18th place scrambles to 248 + 18 = 266, a line feed.
+        const QString password = QString(17, QLatin1Char('a')) + QString::fromUtf8("ø");
+        QVERIFY(ScramblePassword(password).contains(QLatin1Char('\n')));
+        whenModal([password](QWidget *w) {
+            auto *f = qobject_cast<TBrukerform *>(w);
+            typeInto(f->Edit1, "Ola");
+            typeInto(f->ePassord, password);
+            if (!f->Husk->isChecked())
+                QTest::mouseClick(f->Husk, Qt::LeftButton, {}, QPoint(5, f->Husk->height() / 2));
+            QTest::mouseClick(f->BitBtn1, Qt::LeftButton);
+        });
+        QVERIFY(RunLogin({"reklamasjon"}));
+        QCOMPARE(LoginPassword(), password);
+        const QString user = etc() + "OLA.INI";
+        QCOMPARE(iniValue(user, "Net_Passord"), QString("<missing>"));
+        QCOMPARE(iniValue(user, "Net_Alias"), ReadNetAlias());
+    }
+
     void settingsFollowTheDatabaseWhenAsked()
     {
         whenModal([](QWidget *w) {

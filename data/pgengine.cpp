@@ -416,6 +416,8 @@ bool PgEngine::run(const QString &sql, const QVariantList &params,
                     colTypes[size_t(c)] = PQftype(res, c);
             }
             const int rows = PQntuples(res);
+            if (changes && st == PGRES_TUPLES_OK)
+                *changes = std::strtoll(PQcmdTuples(res), nullptr, 10); // a write with RETURNING
             for (int r = 0; r < rows && !stopped && row; ++r) {
                 rowValues.clear();
                 for (int c = 0; c < cols; ++c) {

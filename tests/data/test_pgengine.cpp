@@ -309,6 +309,14 @@ TEST_F(PgDesk, AUnitTheServerThrewAwayIsNotReportedAsStored)
     ASSERT_TRUE(a->exec("INSERT INTO " + table + " (" + a->dialect().quote("nr") + ") VALUES (?)", {2}));
     ASSERT_TRUE(b->queryValue("SELECT COUNT(*) FROM " + table, {}, n));
     EXPECT_EQ(n.toLongLong(), 1);
+    // Rows touched are counted, also by a write that returns them.
+    qint64 touched = -1;
+    ASSERT_TRUE(a->exec("UPDATE " + table + " SET " + a->dialect().quote("nr") + " = 3", {}, &touched));
+    EXPECT_EQ(touched, 1);
+    ASSERT_TRUE(a->exec("DELETE FROM " + table + " RETURNING " + a->dialect().quote("nr"), {}, &touched));
+    EXPECT_EQ(touched, 1);
+    ASSERT_TRUE(a->exec("DELETE FROM " + table, {}, &touched));
+    EXPECT_EQ(touched, 0);
 }
 
 TEST_F(PgDesk, StoppingARowStreamEarlyAndADroppedConnection)

@@ -9,6 +9,39 @@
 
 namespace {
 
+// "dd.MM.yyyy" and "HH:mm:ss" written digit by digit: grids and exports format every date
+// of the rows they read, and the general date formatter is slow. Years outside 1..9999
+// take the general way.
+void putDigits(char16_t *out, int value, int width)
+{
+    for (int i = width - 1; i >= 0; --i) {
+        out[i] = char16_t(u'0' + value % 10);
+        value /= 10;
+    }
+}
+
+QString dayText(const QDate &date)
+{
+    int y = 0, m = 0, d = 0;
+    date.getDate(&y, &m, &d);
+    if (y < 1 || y > 9999)
+        return date.toString(QStringLiteral("dd.MM.yyyy"));
+    char16_t buf[10] = {0, 0, u'.', 0, 0, u'.'};
+    putDigits(buf, d, 2);
+    putDigits(buf + 3, m, 2);
+    putDigits(buf + 6, y, 4);
+    return QString(reinterpret_cast<const QChar *>(buf), 10);
+}
+
+QString clockText(const QTime &time)
+{
+    char16_t buf[8] = {0, 0, u':', 0, 0, u':'};
+    putDigits(buf, time.hour(), 2);
+    putDigits(buf + 3, time.minute(), 2);
+    putDigits(buf + 6, time.second(), 2);
+    return QString(reinterpret_cast<const QChar *>(buf), 8);
+}
+
 // One section of a number format split into what goes around the digits and the digit
 // placeholders themselves.
 struct NumberSection {
@@ -264,13 +297,19 @@ QString Field::TextOf(const QVariant &v) const
     }
     case FieldType::DateTime: {
         const QDateTime dt = v.toDateTime();
-        return dt.time() == QTime(0, 0) ? dt.date().toString(QStringLiteral("dd.MM.yyyy"))
-                                        : dt.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+        if (!dt.isValid())
+            return QString();
+        const QTime t = dt.time();
+        return t == QTime(0, 0) ? dayText(dt.date()) : dayText(dt.date()) + QLatin1Char(' ') + clockText(t);
     }
-    case FieldType::Date:
-        return v.toDate().toString(QStringLiteral("dd.MM.yyyy"));
-    case FieldType::Time:
-        return v.toTime().toString(QStringLiteral("HH:mm:ss"));
+    case FieldType::Date: {
+        const QDate d = v.toDate();
+        return d.isValid() ? dayText(d) : QString();
+    }
+    case FieldType::Time: {
+        const QTime t = v.toTime();
+        return t.isValid() ? clockText(t) : QString();
+    }
     case FieldType::Graphic:
     case FieldType::Blob:
         return QString::fromLatin1(v.toByteArray());

@@ -409,6 +409,31 @@ TEST(ExportRules, FloatTextsKeepFifteenDigits)
         EXPECT_EQ(pris->TextOf(c.value), c.text) << c.value;
 }
 
+TEST(ExportRules, DateTextsAreDayMonthYear)
+{
+    Table t(exportLayout());
+    const Field *dag = t.FieldByName("Dag");
+    const Field *klokke = t.FieldByName("Klokke");
+    const Field *dato = t.FieldByName("Dato");
+    const struct {
+        const Field *field;
+        QVariant value;
+        const char *text;
+    } cases[] = {
+        {dag, QDate(2011, 12, 31), "31.12.2011"},
+        {dag, QDate(5, 1, 2), "02.01.0005"},
+        {dag, QDate(-44, 3, 15), "15.03.-0044"},
+        {dag, QDate(), ""},
+        {klokke, QTime(6, 30), "06:30:00"},
+        {klokke, QTime(23, 59, 59, 500), "23:59:59"},
+        {dato, QDateTime(QDate(2000, 1, 1), QTime(12, 0)), "01.01.2000 12:00:00"},
+        {dato, QDateTime(QDate(2000, 1, 1), QTime(7, 8, 9, 999)), "01.01.2000 07:08:09"},
+        {dato, QDateTime(QDate(1999, 12, 31), QTime(0, 0)), "31.12.1999"}, // midnight: the day alone
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(c.field->TextOf(c.value), c.text) << c.text;
+}
+
 TEST(ExportRules, DaysCountFrom30December1899)
 {
     const struct {

@@ -227,10 +227,18 @@ QString TableTextLine(const Table &table)
             line += QLatin1Char('\t');
         first = false;
         if (f->DataType() == FieldType::Memo) {
-            QString text = f->Value().toString();
-            text.remove(QLatin1Char('\n'));
-            text.remove(QLatin1Char('\r'));
-            line += text;
+            // The text between its line breaks, without copying it first.
+            const QString text = f->Value().toString();
+            const QStringView all(text);
+            qsizetype from = 0;
+            for (qsizetype i = 0; i < all.size(); ++i) {
+                const char16_t c = all[i].unicode();
+                if (c == u'\n' || c == u'\r') {
+                    line += all.mid(from, i - from);
+                    from = i + 1;
+                }
+            }
+            line += all.mid(from);
         } else {
             line += fieldText(*f);
         }

@@ -11,6 +11,9 @@
 // and the number search's indexes in the file (once, minutes at a million complaints).
 #include "catalogue.h"
 #include "complaintsearch.h"
+#include "dataflags.h"
+#include "settings.h"
+#include "dbengine.h"
 #include "dbgrid.h"
 #include "sqliteengine.h"
 #include "table.h"
@@ -20,6 +23,9 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHeaderView>
@@ -30,6 +36,7 @@
 #include <cstdio>
 #include <functional>
 #include <sqlite3.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -223,9 +230,42 @@ int main(int argc, char **argv)
     Raw raw;
     const int screen = 30;   // rows a grid of the designed size shows, and a little more
 
-    // The list shown and filled: the data module on its connection, the window with its
-    // table opened, the default filter applied and counted, and the first screen painted.
-    measure("list start", 5, [&] { ListWindow w; }, [&] {
+    // The program started with "-autologon" up to the list shown and filled, in this
+    // process: the settings store on a folder tree of its own whose alias "Verkstua" is the
+    // benchmark's database, the data module's login decision and connection with the
+    // opening of every table group, the main window with its table, its default filter
+    // counted and its first screen painted.
+    // Beside the database, so that the alias can be a hard link to it.
+    QTemporaryDir appdata(QFileInfo(g_path).absolutePath() + QStringLiteral("/rk_bench_appdata-XXXXXX"));
+    if (!appdata.isValid())
+        die(QStringLiteral("no temporary folder"));
+    const QString aliasFolder = appdata.filePath(QStringLiteral("Varnholt/data/ff2"));
+    QDir().mkpath(aliasFolder);
+    const QString alias = aliasFolder + QStringLiteral("/Verkstua.ff2");
+    if (::link(QFile::encodeName(g_path).constData(), QFile::encodeName(alias).constData()) != 0
+        && !QFile::link(QFileInfo(g_path).absoluteFilePath(), alias))
+        die(QStringLiteral("cannot link the database into the alias folder"));
+    qputenv("APPDATA", QFile::encodeName(appdata.path()));
+    SettingsStartup(QStringList{QStringLiteral("reklamasjon"), QStringLiteral("-autologon")});
+    measure("program start -autologon", 5, [&] {
+        // The one data module of the program, as the start-up makes it.
+        DataFiler = nullptr;
+        TDataFiler data;
+        data.ParamStr = QStringList{QStringLiteral("reklamasjon"), QStringLiteral("-autologon")};
+        data.DataFilerCreate();
+        if (ProgramEnding())
+            die(QStringLiteral("the start-up stopped"));
+        TReklamasjonform form(nullptr, &data);
+        form.resize(750, 477);
+        form.show();
+        settle();
+        if (!data.ReklamasjonTable->Active() || data.ReklamasjonTable->RecordCount() == 0)
+            die(QStringLiteral("the list is empty: active %1, engine %2, %3")
+                    .arg(data.ReklamasjonTable->Active())
+                    .arg(data.ReklamasjonTable->Engine() ? data.ReklamasjonTable->Engine()->databaseName() : QStringLiteral("-"))
+                    .arg(data.ReklamasjonTable->LastError().message));
+        data.DataFilerDestroy();
+    }, [&] {
         Raw fresh;
         fresh.rows("SELECT COUNT(*) FROM reklamasjon WHERE aktiv < 10");
         fresh.rows("SELECT " + cols + " FROM reklamasjon WHERE aktiv < 10 ORDER BY rk_rowid DESC LIMIT 1");

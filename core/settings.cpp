@@ -391,7 +391,9 @@ void CreateFolderTree()
         QDir().mkpath(base);
     for (const QString &name : FolderTreeNames()) {
         const QString path = base + folderOnDisk(name);
-        mkdirsafe(path);
+        // The single-user databases live here: only their owner may read them.
+        if (mkdirsafe(path) && name.compare(QLatin1String("data\\ff2"), Qt::CaseInsensitive) == 0)
+            QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         SetFolderPath(name, path + QLatin1Char('/'));
     }
 }

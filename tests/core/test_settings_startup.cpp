@@ -148,6 +148,11 @@ TEST_F(StartupTest, FirstStartMakesTheFolderTreeAndRecordsIt)
         EXPECT_TRUE(QFileInfo(m_base + onDisk).isDir()) << qPrintable(name);
         EXPECT_EQ(ReadSetting(name + "_folder"), m_base + onDisk + "/");
     }
+    // The single-user database folder is its owner's alone.
+    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+                                      | QFile::WriteOther | QFile::ExeOther;
+    EXPECT_EQ(QFileInfo(m_base + "data/ff2").permissions() & others, QFile::Permissions());
+    EXPECT_TRUE(QFileInfo(m_base + "data/ff2").permissions() & QFile::WriteOwner);
     const QString bin = QFileInfo(ProgramFilePath()).absolutePath() + "/";
     EXPECT_EQ(ReadSetting("bin_folder"), bin);
     EXPECT_EQ(ReadSetting("doc_folder"), QDir::cleanPath(bin + "../doc") + "/");

@@ -218,9 +218,11 @@ bool ExportTableHtml(Table &table, const QString &heading, QString *error)
 
 // --- Text file -------------------------------------------------------------------------------
 
-QString TableTextLine(const Table &table)
+namespace {
+
+// Appends the current record's line to `line`.
+void appendTextLine(QString &line, const Table &table)
 {
-    QString line;
     bool first = true;
     for (const Field *f : table.Fields()) {
         if (!first)
@@ -243,6 +245,14 @@ QString TableTextLine(const Table &table)
             line += fieldText(*f);
         }
     }
+}
+
+} // namespace
+
+QString TableTextLine(const Table &table)
+{
+    QString line;
+    appendTextLine(line, table);
     return line;
 }
 
@@ -254,7 +264,9 @@ bool TableExportText(Table &table, const QString &fileName)
     // Lines go out a few dozen kilobytes at a time (the file adds the line end after each
     // write); a write that fails leaves those lines out, and the next ones are tried all the
     // same.
+    constexpr qsizetype ChunkSize = 1 << 15;
     QString chunk;
+    chunk.reserve(2 * ChunkSize);
     int lines = 0; // in the chunk; a line may be empty
     auto writeChunk = [&] {
         if (lines > 0)
@@ -265,8 +277,8 @@ bool TableExportText(Table &table, const QString &fileName)
     forEachRecord(table, [&] {
         if (lines++ > 0)
             chunk += QLatin1String("\r\n");
-        chunk += TableTextLine(table);
-        if (chunk.size() >= 1 << 15)
+        appendTextLine(chunk, table);
+        if (chunk.size() >= ChunkSize)
             writeChunk();
         return true;
     });

@@ -25,11 +25,19 @@ char encodeOne(char32_t c)
 
 QByteArray toCp1252(const QString &text)
 {
+    QByteArray out;
+    appendCp1252(out, text);
+    return out;
+}
+
+void appendCp1252(QByteArray &out, QStringView text)
+{
     // Written straight into the buffer: exports pass whole tables through here.
     const qsizetype n = text.size();
-    const QChar *src = text.constData();
-    QByteArray out(n, Qt::Uninitialized);
-    char *dst = out.data();
+    const QChar *src = text.data();
+    const qsizetype start = out.size();
+    out.resize(start + n);
+    char *dst = out.data() + start;
     qsizetype o = 0;
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = src[i].unicode();
@@ -45,8 +53,7 @@ QByteArray toCp1252(const QString &text)
         }
         dst[o++] = encodeOne(c);
     }
-    out.truncate(o);
-    return out;
+    out.truncate(start + o);
 }
 
 QString fromCp1252(const QByteArray &bytes)

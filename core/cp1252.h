@@ -3,9 +3,12 @@
 // Qt 6.4 has no converter for it, so the program carries its own.
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 
 // Characters that Windows-1252 cannot hold become '?'. The five byte values that the code
 // page leaves unassigned (0x81, 0x8D, 0x8F, 0x90, 0x9D) map to the control characters of the
 // same value and back, so any byte string survives a decode and encode unchanged.
 QByteArray toCp1252(const QString &text);
+// The same, appended to `out` (no copy of its own for each line of a long export).
+void appendCp1252(QByteArray &out, QStringView text);
 QString fromCp1252(const QByteArray &bytes);

@@ -49,7 +49,7 @@ int ExportWriter::writeLine(const QString &text)
         return m_error ? m_error : EBADF;
     if (m_error)
         return m_error;
-    m_buffer.append(toCp1252(text));
+    appendCp1252(m_buffer, text);
     m_buffer.append("\r\n", 2);
     if (m_buffer.size() >= FlushAt)
         return flush();

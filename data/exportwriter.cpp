@@ -56,6 +56,20 @@ int ExportWriter::writeLine(const QString &text)
     return 0;
 }
 
+int ExportWriter::writeLine(std::initializer_list<QStringView> parts)
+{
+    if (m_fd < 0)
+        return m_error ? m_error : EBADF;
+    if (m_error)
+        return m_error;
+    for (QStringView part : parts)
+        appendCp1252(m_buffer, part);
+    m_buffer.append("\r\n", 2);
+    if (m_buffer.size() >= FlushAt)
+        return flush();
+    return 0;
+}
+
 int ExportWriter::flush()
 {
     qsizetype done = 0;

@@ -5,6 +5,8 @@
 // by close.
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
+#include <initializer_list>
 
 class ExportWriter
 {
@@ -17,6 +19,8 @@ public:
     // Creates the file or empties it.
     int create(const QString &path);
     int writeLine(const QString &text);
+    // One line made of the parts one after another.
+    int writeLine(std::initializer_list<QStringView> parts);
     int close();
 
     bool isOpen() const { return m_fd >= 0; }

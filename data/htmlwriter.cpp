@@ -71,9 +71,19 @@ QString HtmlHeaderCell(const QString &label, const QString &width)
                    label, QStringLiteral("</b></td>"));
 }
 
+QString HtmlCellStart()
+{
+    return QStringLiteral("<td align=left valign=top>");
+}
+
+QString HtmlCellEnd()
+{
+    return QStringLiteral(" </td>");
+}
+
 QString HtmlCell(const QString &text)
 {
-    return HtmlFit(QStringLiteral("<td align=left valign=top>"), text, QStringLiteral(" </td>"));
+    return HtmlFit(HtmlCellStart(), text, HtmlCellEnd());
 }
 
 QString HtmlRowEnd()

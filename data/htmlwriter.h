@@ -14,6 +14,9 @@ QString HtmlRowStart();
 // width is the text of the header cell's width attribute, e.g. "25%".
 QString HtmlHeaderCell(const QString &label, const QString &width);
 QString HtmlCell(const QString &text);
+// What HtmlCell puts around its text, for writers that send the parts one after another.
+QString HtmlCellStart();
+QString HtmlCellEnd();
 QString HtmlRowEnd();
 QString HtmlTableEnd();
 QString HtmlEnd();

@@ -181,11 +181,22 @@ bool WriteTableHtml(Table &table, const QString &heading, const QString &path, i
     out.writeLine(HtmlRowEnd());
 
     // A table that cannot be read still gets a whole page; the rows read so far stay in it.
+    const QString cellStart = HtmlCellStart();
+    const QString cellEnd = HtmlCellEnd();
+    const QString rowStart = HtmlRowStart();
+    const QString rowEnd = HtmlRowEnd();
+    const qsizetype cellRoom = HtmlLineLimit - cellStart.size() - cellEnd.size();
     forEachRecord(table, [&] {
-        out.writeLine(HtmlRowStart());
-        for (const Field *f : fields)
-            out.writeLine(HtmlCell(HtmlEscape(fieldText(*f))));
-        out.writeLine(HtmlRowEnd());
+        out.writeLine(rowStart);
+        for (const Field *f : fields) {
+            // Cells that fit are written in their parts, the same line as HtmlCell gives.
+            const QString text = HtmlEscape(fieldText(*f));
+            if (text.size() <= cellRoom)
+                out.writeLine({cellStart, text, cellEnd});
+            else
+                out.writeLine(HtmlCell(text));
+        }
+        out.writeLine(rowEnd);
         // A failed write ends the walk: the rest could not be written either.
         return out.error() == 0;
     });

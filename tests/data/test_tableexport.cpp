@@ -302,6 +302,23 @@ TEST_P(TableExport, HtmlPageThatCannotBeWrittenIsNotOpened)
     EXPECT_EQ(opened(), QString());
 }
 
+TEST_P(TableExport, LongCellsOfThePageAreCutWithTheirMarkupWhole)
+{
+    Table &t = *m_table;
+    t.FieldByName("Notat")->SetVisible(true);
+    ASSERT_TRUE(t.Append());
+    t.FieldByName("Nr")->SetValue(9);
+    t.FieldByName("Notat")->SetValue(QString(220, 'x') + "<" + QString(100, 'y'));
+    ASSERT_TRUE(t.Post());
+    ASSERT_TRUE(WriteTableHtml(t, "Lang", out("lang.htm")));
+    const QList<QByteArray> lines = testenv::readFile(out("lang.htm")).split('\n');
+    // The entity for "<" would cross the 255th character: the text stops before it.
+    const QByteArray cell = "<td align=left valign=top>" + QByteArray(220, 'x') + " </td>\r";
+    EXPECT_TRUE(lines.contains(cell));
+    for (const QByteArray &line : lines)
+        EXPECT_LE(line.size(), 256) << line.toStdString(); // with its CR
+}
+
 TEST_P(TableExport, ListingLinesPadCutAndAlignNumbers)
 {
     fill();

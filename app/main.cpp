@@ -136,14 +136,20 @@ int runMessageLoop(QApplication &app, TReklamasjonform &form)
     if (ProgramEnding() || ProgramStopRequested())
         return 0;
     form.show();
-    // A termination signal closes the main window like its close box. Signals that came
-    // during start-up were kept and are handled at the loop's first turn.
-    TerminationSignals terminationSignals;
-    QObject::connect(&terminationSignals, &TerminationSignals::Received, &form, [&form] {
+    return app.exec();
+}
+
+// A termination signal closes the main window like its close box. Before the main window is
+// shown (the login window or an error window of start-up is waiting in its own loop) it asks
+// the program to stop, which ends that loop as a refused login does.
+void connectTerminationSignals(TerminationSignals &termination, TReklamasjonform &form)
+{
+    QObject::connect(&termination, &TerminationSignals::Received, &form, [&form] {
         if (form.isVisible())
             form.close();
+        else
+            RequestProgramStop();
     });
-    return app.exec();
 }
 
 } // namespace
@@ -160,6 +166,8 @@ int main(int argc, char **argv)
     initApplication(app);
     InstallTablePrintKey();
     auto mainForm = createMainWindow();
+    TerminationSignals terminationSignals;
+    connectTerminationSignals(terminationSignals, *mainForm);
     auto dataModule = createDataModule();
     // A stop asked for meanwhile does not keep the other windows from being created.
     createWindows(*mainForm);

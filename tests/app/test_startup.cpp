@@ -212,6 +212,41 @@ INSTANTIATE_TEST_SUITE_P(
                       StartCase{"NoIniAtAll", IniPlace::None, SIGHUP}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// A termination signal while the login window waits (the desktop session logging out, a
+// Ctrl+C in the terminal) ends the program as a cancelled login does: no window placement
+// saved, the settings and the log's summary written.
+TEST(StartToEndWithLogin, ASignalWhileTheLoginWindowWaitsEndsTheProgram)
+{
+    auto scratch = testenv::scratchDir();
+    const QString root = scratch->path();
+    const QString work = root + "/work";
+    ASSERT_TRUE(testenv::writeFile(work + "/VARNHOLT.INI", "[STANDARD]\r\nLogToFile=1\r\nVerboseLogging=1\r\n"));
+
+    QProcess program;
+    program.setProgram(kProgram);
+    program.setArguments({"--user", "tester"});
+    program.setWorkingDirectory(work);
+    QProcessEnvironment env = scratchEnvironment(root);
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    program.setProcessEnvironment(env);
+    program.start();
+    ASSERT_TRUE(program.waitForStarted());
+    const qint64 pid = program.processId();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return catchesSignal(pid, SIGTERM); }, 60000));
+    ASSERT_EQ(::kill(pid_t(pid), SIGTERM), 0);
+    const bool ended = program.waitForFinished(60000);
+    if (!ended)
+        program.kill();
+    ASSERT_TRUE(ended) << "the program kept waiting in the login window";
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+
+    const QMap<QString, Section> user = parseIni(testenv::readFile(work + "/TESTER.INI"));
+    EXPECT_FALSE(user.contains("VINDU-REKLAMASJONFORM"));
+    const QString log = QString::fromLatin1(testenv::readFile(root + "/appdata/Varnholt/log/reklamasjon.log"));
+    EXPECT_TRUE(log.contains("AVSLUTTER PROGRAM. ")) << qPrintable(log);
+}
+
 // --help and --version answer without a display and leave every folder alone.
 TEST(InformationSwitches, AnswerWithoutTouchingAnything)
 {

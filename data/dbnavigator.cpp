@@ -245,7 +245,14 @@ void DBNavigator::BtnClick(NavigateBtn button)
                 ReportTableFailure(*t, QString());
             break;
         case nbInsert:
-            TableInsert(*t);
+            // "Ny" always starts a new record: one being edited is finished first, as a move
+            // would finish it (posted when changed, dropped when untouched).
+            if (editing(t)) {
+                if (!t->Insert())
+                    ReportTableFailure(*t, QStringLiteral("Kan ikke sette inn ny post"));
+            } else {
+                TableInsert(*t);
+            }
             break;
         case nbDelete: {
             bool go = true;

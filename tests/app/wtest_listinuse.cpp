@@ -1,0 +1,159 @@
+// The list and the record window as a user works them: one new complaint after another with
+// "Ny".
+#include "dbgrid.h"
+#include "settings.h"
+#include "sqliteengine.h"
+#include "tdatafiler.h"
+#include "treklamasjonform.h"
+#include "trekldata.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QHeaderView>
+#include <QLabel>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+
+#include <memory>
+
+class ListInUseTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_base;
+    QString m_oldCwd;
+    std::unique_ptr<QTemporaryDir> m_dbDir;
+    std::unique_ptr<SqliteEngine> m_engine;
+    std::unique_ptr<TDataFiler> m_df;
+    std::unique_ptr<TReklamasjonform> m_list;
+    Trekldata *m_record = nullptr;   // owned by the list, as in the program
+    QStringList m_modals;
+    QTimer m_modalGuard;
+
+    Table &rekl() { return *m_df->ReklamasjonTable; }
+
+    QVariant inDb(int id, const QString &field)
+    {
+        QVariant v;
+        if (!m_engine->queryValue("SELECT " + field + " FROM reklamasjon WHERE id = ?", {id}, v))
+            return QStringLiteral("<no query>");
+        return v;
+    }
+
+    qint64 stored()
+    {
+        QVariant v;
+        return m_engine->queryValue("SELECT COUNT(*) FROM reklamasjon", {}, v) ? v.toLongLong() : -1;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        connect(&m_modalGuard, &QTimer::timeout, this, [this] {
+            QWidget *w = QApplication::activeModalWidget();
+            if (!w || !w->isVisible())
+                return;
+            QStringList texts{w->windowTitle()};
+            for (QLabel *l : w->findChildren<QLabel *>())
+                if (!l->text().isEmpty())
+                    texts << l->text();
+            m_modals << texts.join(" | ");
+            w->close();
+        });
+        m_modalGuard.start(20);
+        QVERIFY(m_base.isValid());
+        qputenv("APPDATA", QFile::encodeName(m_base.path()));
+        m_oldCwd = QDir::currentPath();
+        QDir::setCurrent(m_base.path());
+        SettingsStartup(QStringList{"reklamasjon", "--user", "tester"});
+    }
+
+    void cleanupTestCase()
+    {
+        SettingsShutdown();
+        QDir::setCurrent(m_oldCwd);
+    }
+
+    void init()
+    {
+        WriteSetting(QStringLiteral("LagreNyPost"), QStringLiteral("Ja"));
+        m_dbDir = std::make_unique<QTemporaryDir>();
+        m_engine = std::make_unique<SqliteEngine>();
+        QVERIFY(m_engine->open(m_dbDir->filePath("verkstua.db")));
+        m_df = std::make_unique<TDataFiler>();
+        m_df->SetEngineForAll(m_engine.get());
+        QVERIFY(m_engine->ensureTable(rekl().Def()));
+        for (int id : {1, 2, 9})
+            QVERIFY(m_engine->exec("INSERT INTO reklamasjon (id, aktiv, varseldato) VALUES (?, 1, ?)",
+                                   {id, QStringLiteral("2026-12-2%1 00:00:00.000").arg(id)}));
+
+        m_list = std::make_unique<TReklamasjonform>(nullptr, m_df.get());
+        m_record = new Trekldata(m_list.get(), m_df.get());
+        m_list->SetRecordWindow([] { ShowRekldata(); });
+        m_list->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_list.get()));
+        QApplication::setActiveWindow(m_list.get());
+        QVERIFY(rekl().Active());
+    }
+
+    void cleanup()
+    {
+        const QStringList modals = std::exchange(m_modals, {});
+        QVERIFY2(modals.isEmpty(), qPrintable(modals.join("\n")));
+        m_list.reset();
+        m_df.reset();
+        m_engine.reset();
+        m_dbDir.reset();
+    }
+
+    // "Ny" pressed again while the new complaint is still being edited stores what was typed
+    // and starts the next complaint, whether new complaints are stored at once or not; an
+    // untouched unstored one is dropped.
+    void nyAfterNyStartsTheNextComplaint_data()
+    {
+        QTest::addColumn<QString>("lagreNyPost");
+        QTest::addColumn<bool>("typeFirst");
+        QTest::addColumn<qint64>("storedAfter");   // complaints in the table after the second "Ny"
+        QTest::newRow("stored at once, typed") << "Ja" << true << qint64(5);
+        QTest::newRow("stored at once, untouched") << "Ja" << false << qint64(5);
+        QTest::newRow("stored on post, typed") << "Nei" << true << qint64(4);
+        QTest::newRow("stored on post, untouched") << "Nei" << false << qint64(3);
+    }
+
+    void nyAfterNyStartsTheNextComplaint()
+    {
+        QFETCH(QString, lagreNyPost);
+        QFETCH(bool, typeFirst);
+        QFETCH(qint64, storedAfter);
+        WriteSetting(QStringLiteral("LagreNyPost"), lagreNyPost);
+
+        QTest::mouseClick(m_list->DBNavigator1->Button(DBNavigator::nbInsert), Qt::LeftButton);
+        QVERIFY(QTest::qWaitForWindowExposed(m_record));
+        QCOMPARE(m_record->eNr->text(), QStringLiteral("10"));
+        if (typeFirst) {
+            QTest::mouseClick(m_record->eSelger, Qt::LeftButton);
+            QTest::keyClicks(m_record->eSelger, QStringLiteral("Kari Ås"));
+        }
+
+        QTest::mouseClick(m_record->DBNavigator1->Button(DBNavigator::nbInsert), Qt::LeftButton);
+
+        const QString next = typeFirst || lagreNyPost == "Ja" ? QStringLiteral("11") : QStringLiteral("10");
+        QCOMPARE(m_record->eNr->text(), next);
+        QCOMPARE(m_record->StatusBox->currentText(), QStringLiteral("Registrert"));
+        QVERIFY(m_record->eSelger->text().isEmpty());
+        QVERIFY(rekl().State() == TableState::Edit || rekl().State() == TableState::Insert);
+        QCOMPARE(stored(), storedAfter);
+        if (typeFirst)
+            QCOMPARE(inDb(10, "selgernavn").toString(), QStringLiteral("Kari Ås"));
+
+        // And once more from the list's own navigator.
+        QApplication::setActiveWindow(m_list.get());
+        QTest::mouseClick(m_list->DBNavigator1->Button(DBNavigator::nbInsert), Qt::LeftButton);
+        QCOMPARE(m_record->eNr->text(), lagreNyPost == "Ja" ? QString::number(next.toInt() + 1) : next);
+    }
+};
+
+QTEST_MAIN(ListInUseTest)
+#include "wtest_listinuse.moc"

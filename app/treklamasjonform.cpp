@@ -107,10 +107,11 @@ void TReklamasjonform::createListControls()
     ValgBox = new QComboBox(Panel1);
     ValgBox->setObjectName(QStringLiteral("ValgBox"));
     ValgBox->setEditable(false);
-    ValgBox->setFixedWidth(193);
     for (const StatusFilterEntry &e : StatusFilterEntries())
         ValgBox->addItem(e.text);
     ValgBox->setCurrentIndex(-1);
+    // 193 pixels in the design's small font; a larger screen font must not cut the entries.
+    ValgBox->setFixedWidth(qMax(193, ValgBox->sizeHint().width()));
 
     StatusKnapp = new QPushButton(QStringLiteral("Status"), Panel1);
     StatusKnapp->setObjectName(QStringLiteral("StatusKnapp"));
@@ -193,7 +194,11 @@ void TReklamasjonform::bindData()
         c.Alignment = alignment;
         return c;
     };
-    DBGrid->SetColumns({column("id", QStringLiteral("id"), 56), column("varseldato", QStringLiteral("varseldato"), 68),
+    // 68 pixels hold a date in the design's small font; in a larger one the date must still
+    // be read whole, not cut off with an ellipsis.
+    const int cellMargins = 2 * (DBGrid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, DBGrid) + 1);
+    const int dateWidth = qMax(68, DBGrid->fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000")) + cellMargins + 2);
+    DBGrid->SetColumns({column("id", QStringLiteral("id"), 56), column("varseldato", QStringLiteral("varseldato"), dateWidth),
                         column("kunde", QStringLiteral("kunde"), 218),
                         column("ordrenr", QStringLiteral("ordrenr"), 80, Qt::AlignLeft | Qt::AlignVCenter),
                         column("leverandor", QStringLiteral("leverandør"), 227),

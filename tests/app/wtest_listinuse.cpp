@@ -1,5 +1,5 @@
 // The list and the record window as a user works them: one new complaint after another with
-// "Ny".
+// "Ny", and a list whose texts can be read whole in the program's own font.
 #include "dbgrid.h"
 #include "settings.h"
 #include "sqliteengine.h"
@@ -152,6 +152,38 @@ private slots:
         QApplication::setActiveWindow(m_list.get());
         QTest::mouseClick(m_list->DBNavigator1->Button(DBNavigator::nbInsert), Qt::LeftButton);
         QCOMPARE(m_record->eNr->text(), lagreNyPost == "Ja" ? QString::number(next.toInt() + 1) : next);
+    }
+
+    // The design's widths were made for a smaller font: the shown status entry and a date in
+    // the list must still be read whole.
+    void filterEntryAndDatesAreShownWhole()
+    {
+        QComboBox *box = m_list->ValgBox;
+        QVERIFY(box->width() >= 193);
+        QStyleOptionComboBox opt;
+        opt.initFrom(box);
+        opt.editable = false;
+        const QRect field = box->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, box);
+        for (int i = 0; i < box->count(); ++i)
+            QVERIFY2(box->fontMetrics().horizontalAdvance(box->itemText(i)) <= field.width(),
+                     qPrintable(box->itemText(i)));
+
+        DBGrid *grid = m_list->DBGrid;
+        QAbstractItemModel *m = grid->model();
+        const QString date = m->data(m->index(0, 1)).toString();
+        QCOMPARE(date.size(), 10);
+        const int margins = 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1);
+        QVERIFY2(grid->fontMetrics().horizontalAdvance(date) + margins <= grid->horizontalHeader()->sectionSize(1),
+                 qPrintable(QString::number(grid->horizontalHeader()->sectionSize(1))));
+        // Every other column keeps its designed width.
+        const int widths[] = {56, -1, 218, 80, 227};
+        for (int c : {0, 2, 3, 4})
+            QCOMPARE(grid->horizontalHeader()->sectionSize(c), widths[c]);
+
+        // Everything on the bar is still inside the window at its widest.
+        m_list->resize(TReklamasjonform::MaxClientWidth, m_list->height());
+        QVERIFY(QTest::qWaitFor([this] { return m_list->width() == TReklamasjonform::MaxClientWidth; }));
+        QVERIFY(m_list->KalkisKnapp->geometry().right() < m_list->Panel1->width());
     }
 };
 

@@ -14,10 +14,16 @@ namespace {
 
 void printHeading(PrintJob &job, const QString &heading)
 {
+    // Text is filled behind with the painter's background, not its brush: the heading is
+    // drawn opaque on yellow, and the body lines after it on the white paper as before.
+    QPainter *canvas = job.Canvas();
+    const Qt::BGMode mode = canvas->backgroundMode();
     job.SetBold(true);
-    job.Canvas()->setBrush(QBrush(Qt::yellow, Qt::SolidPattern));
+    canvas->setBackground(QBrush(Qt::yellow, Qt::SolidPattern));
+    canvas->setBackgroundMode(Qt::OpaqueMode);
     job.PrintLine(heading);
-    job.Canvas()->setBrush(QBrush(Qt::white, Qt::SolidPattern));
+    canvas->setBackground(QBrush(Qt::white, Qt::SolidPattern));
+    canvas->setBackgroundMode(mode);
     job.SetBold(false);
 }
 

@@ -162,6 +162,45 @@ TEST_F(TablePrint, EveryPageStartsWithTheHeadingAndTheRecordsFollowInOrder)
     EXPECT_NEAR(leftmost("1"), leftmost("100"), 0.5);
 }
 
+TEST_F(TablePrint, TheHeadingLineIsFilledYellowOnEveryPageAndTheRecordsAreNot)
+{
+    fill(200);
+    const QString pdf = out("gul.pdf");
+    DirectToPdf(pdf);
+    ASSERT_TRUE(PrintTable(*m_table, "Vareliste"));
+    const int pages = pdftools::pages(pdf);
+    ASSERT_GE(pages, 2);
+    const auto words = pdftools::words(pdf);
+    constexpr int Dpi = 72; // one pixel a point, as the word boxes
+    for (int page : {1, pages}) {
+        SCOPED_TRACE(page);
+        const pdftools::Word heading = pdftools::find(words, "Varenavn", page);
+        const pdftools::Word nr = pdftools::find(words, "Nr", page);
+        ASSERT_EQ(heading.page, page);
+        const QImage image = pdftools::render(pdf, page, Dpi, m_out->path());
+        ASSERT_FALSE(image.isNull());
+        auto yellow = [&](int x, int y) {
+            const QColor c = image.pixelColor(x, y);
+            return c.red() > 200 && c.green() > 200 && c.blue() < 100;
+        };
+        int top = image.height(), bottom = -1, left = image.width();
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (yellow(x, y)) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                    left = std::min(left, x);
+                }
+        ASSERT_GE(bottom, 0) << "no yellow on the page";
+        // The band lies behind the heading's words, from its first column, and nowhere else.
+        EXPECT_LE(top, int(heading.yMin) + 1);
+        EXPECT_GE(bottom, int(heading.yMax) - 1);
+        EXPECT_LE(bottom - top, 2 * int(heading.yMax - heading.yMin) + 2);
+        EXPECT_NEAR(left, nr.xMin, 2);
+        EXPECT_GT(top, int(pdftools::find(words, "Myrvang", page).yMax));
+    }
+}
+
 TEST_F(TablePrint, EmptyTablePrintsOnlyTheHeading)
 {
     const QString pdf = out("tom.pdf");

@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMessageBox>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -261,6 +262,32 @@ TEST_F(TablePrint, TableKeysPrintExportAndShowTheInformationWindow)
     TableKeyCommand(*m_table, Qt::Key_F1, Qt::ShiftModifier);
     EXPECT_EQ(shown, "Database informasjon|varer|2");
     EXPECT_EQ(watch.leftOpen, 0);
+}
+
+TEST_F(TablePrint, HtmlKeyShowsWhyThePageCouldNotBeWrittenAndOpensNothing)
+{
+    fill(2);
+    // A read-only page of an earlier export in the working folder cannot be written over.
+    ASSERT_TRUE(testenv::writeFile(out("varer.htm"), "gammel"));
+    QFile::setPermissions(out("varer.htm"), QFile::ReadOwner);
+    QFile::remove(s_dir->path() + "/opened.txt");
+    QString shown;
+    ModalWatch watch([&](QWidget *w) {
+        if (auto *box = qobject_cast<QMessageBox *>(w)) {
+            shown = box->windowTitle() + "|" + box->text();
+            box->accept();
+        }
+    });
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(m_out->path()));
+    TableKeyCommand(*m_table, Qt::Key_F8, Qt::ControlModifier);
+    QDir::setCurrent(before);
+    EXPECT_TRUE(shown.startsWith("FEIL|")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QDir::toNativeSeparators(out("varer.htm")))) << shown.toStdString();
+    EXPECT_EQ(watch.leftOpen, 0);
+    EXPECT_EQ(testenv::readFile(out("varer.htm")), "gammel");
+    QTest::qWait(200); // a browser started by mistake would have noted its page by now
+    EXPECT_EQ(opened(), QString());
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <QStringList>
+#include <QTimer>
 
 #include <cstdio>
 #include <memory>
@@ -128,6 +129,10 @@ void destroyWindows(std::unique_ptr<TReklamasjonform> &mainForm)
     mainForm.reset();
 }
 
+// A termination signal that came while start-up was still at work, outside any window's
+// own loop: the main window closes as soon as it is shown.
+bool terminationPending = false;
+
 // Steps 6 and 7: the message loop shows the main window and runs until it closes.
 int runMessageLoop(QApplication &app, TReklamasjonform &form)
 {
@@ -136,19 +141,23 @@ int runMessageLoop(QApplication &app, TReklamasjonform &form)
     if (ProgramEnding() || ProgramStopRequested())
         return 0;
     form.show();
+    if (terminationPending)
+        QTimer::singleShot(0, &form, &QWidget::close);
     return app.exec();
 }
 
-// A termination signal closes the main window like its close box. Before the main window is
-// shown (the login window or an error window of start-up is waiting in its own loop) it asks
-// the program to stop, which ends that loop as a refused login does.
+// A termination signal closes the main window like its close box. While a window of
+// start-up waits in its own loop (the login window, an error window) it asks the program to
+// stop instead, which ends that loop as a refused login does.
 void connectTerminationSignals(TerminationSignals &termination, TReklamasjonform &form)
 {
     QObject::connect(&termination, &TerminationSignals::Received, &form, [&form] {
         if (form.isVisible())
             form.close();
-        else
+        else if (QApplication::activeModalWidget())
             RequestProgramStop();
+        else
+            terminationPending = true;
     });
 }
 

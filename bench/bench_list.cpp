@@ -374,8 +374,12 @@ int main(int argc, char **argv)
     QVariant invoice;
     {
         Raw probe;
+        // Seven tenths into the register whatever its size, so that the search has a long
+        // way to go from the start of the list.
         sqlite3_stmt *st = nullptr;
-        sqlite3_prepare_v2(probe.db, "SELECT fakturanr FROM reklamasjon WHERE aktiv < 5 AND fakturanr IS NOT NULL AND rk_rowid > 700000 LIMIT 1", -1, &st, nullptr);
+        sqlite3_prepare_v2(probe.db, "SELECT fakturanr FROM reklamasjon WHERE aktiv < 5 AND fakturanr IS NOT NULL "
+                                     "AND rk_rowid > (SELECT MAX(rk_rowid) * 7 / 10 FROM reklamasjon) ORDER BY rk_rowid LIMIT 1",
+                           -1, &st, nullptr);
         if (sqlite3_step(st) == SQLITE_ROW)
             invoice = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
         sqlite3_finalize(st);

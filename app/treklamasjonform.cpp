@@ -196,8 +196,9 @@ void TReklamasjonform::bindData()
     };
     // 68 pixels hold a date in the design's small font; in a larger one the date must still
     // be read whole, not cut off with an ellipsis.
-    const int cellMargins = 2 * (DBGrid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, DBGrid) + 1);
-    const int dateWidth = qMax(68, DBGrid->fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000")) + cellMargins + 2);
+    // The cell's text has a margin on each side, and the column line takes a pixel.
+    const int cellMargins = 2 * (DBGrid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, DBGrid) + 1) + 1;
+    const int dateWidth = qMax(68, DBGrid->fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000")) + cellMargins);
     DBGrid->SetColumns({column("id", QStringLiteral("id"), 56), column("varseldato", QStringLiteral("varseldato"), dateWidth),
                         column("kunde", QStringLiteral("kunde"), 218),
                         column("ordrenr", QStringLiteral("ordrenr"), 80, Qt::AlignLeft | Qt::AlignVCenter),

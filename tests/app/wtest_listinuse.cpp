@@ -172,7 +172,8 @@ private slots:
         QAbstractItemModel *m = grid->model();
         const QString date = m->data(m->index(0, 1)).toString();
         QCOMPARE(date.size(), 10);
-        const int margins = 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1);
+        // A text margin on each side, and a pixel for the column line.
+        const int margins = 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1) + 1;
         QVERIFY2(grid->fontMetrics().horizontalAdvance(date) + margins <= grid->horizontalHeader()->sectionSize(1),
                  qPrintable(QString::number(grid->horizontalHeader()->sectionSize(1))));
         // Every other column keeps its designed width.

@@ -476,15 +476,18 @@ void TDataFiler::OpenAllFiles()
     SjekkAutoTimer();
 }
 
+namespace {
+const char *const kCloseOrder[] = {
+    "ov99",   "o99",    "reklamasjon", "fv99",    "f99",      "tv99",    "t99",     "VAREUTAK",
+    "Varer",  "element", "elemvare",   "Varer2",  "TIMER",    "REISER",  "UTLEGG",  "Utstyr",
+    "PROSJEKT", "Ansatt", "POSTER",    "Kontakt", "Lever",    "KM",      "DOKUMENT", "bilder",
+    "KABEL",  "STDJOBB", "KONTOER",    "SYSTEMER", "butikk",  "i99",     "iv99"};
+} // namespace
+
 void TDataFiler::CloseAllFiles()
 {
-    static const char *const order[] = {
-        "ov99",   "o99",    "reklamasjon", "fv99",    "f99",      "tv99",    "t99",     "VAREUTAK",
-        "Varer",  "element", "elemvare",   "Varer2",  "TIMER",    "REISER",  "UTLEGG",  "Utstyr",
-        "PROSJEKT", "Ansatt", "POSTER",    "Kontakt", "Lever",    "KM",      "DOKUMENT", "bilder",
-        "KABEL",  "STDJOBB", "KONTOER",    "SYSTEMER", "butikk",  "i99",     "iv99"};
     WaitCursor waitCursor;
-    for (const char *name : order)
+    for (const char *name : kCloseOrder)
         if (Table *t = TableNamed(QLatin1String(name)))
             TableClose(*t);
 }
@@ -502,5 +505,13 @@ void TDataFiler::SjekkAutoTimer()
 
 void TDataFiler::FileTimerTimer()
 {
-    CloseAllFiles();
+    // Closing a table throws away a record being edited or inserted; a desk left idle in the
+    // middle of a change keeps it: that table stays open, and a later tick closes it once the
+    // change is posted or cancelled.
+    WaitCursor waitCursor;
+    for (const char *name : kCloseOrder) {
+        Table *t = TableNamed(QLatin1String(name));
+        if (t && t->State() != TableState::Edit && t->State() != TableState::Insert)
+            TableClose(*t);
+    }
 }

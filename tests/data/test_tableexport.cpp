@@ -2,6 +2,7 @@
 // SQL scripts compared byte for byte with expected files, the rules behind them (widths,
 // escaping, quoting, day numbers, padding), and how they fail.
 #include "cp1252.h"
+#include "datasource.h"
 #include "field.h"
 #include "htmlwriter.h"
 #include "log.h"
@@ -16,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
+#include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -334,6 +336,62 @@ TEST_P(TableExport, ListingLinesPadCutAndAlignNumbers)
     t.FieldByName("Navn")->SetDisplayWidth(300);
     EXPECT_EQ(TablePrintHeading(t).size(), 255);
     EXPECT_EQ(TablePrintRecordLine(t).size(), 255);
+}
+
+TEST_P(TableExport, ExportsRunTheCalculatedFieldsOfEachRecordWithTheControlsStill)
+{
+    fill();
+    // The same table with a visible calculated field at the end.
+    TableDef d = exportLayout();
+    FieldDef kode;
+    kode.name = "Kode";
+    kode.type = FieldType::String;
+    kode.size = 12;
+    kode.calculated = true;
+    kode.visible = true;
+    d.fields << kode;
+    Table t(d);
+    t.SetEngine(m_engine.get());
+    t.OnCalcFields = [](Table &x) {
+        x.FieldByName("Kode")->SetAsString("K-" + x.FieldByName("Nr")->AsString());
+    };
+    ASSERT_TRUE(t.Open());
+    DataSource source(&t);
+    QSignalSpy moved(&source, &DataSource::RecordMoved);
+    QSignalSpy changed(&source, &DataSource::DataChange);
+    QSignalSpy layout(&source, &DataSource::LayoutChange);
+
+    const struct {
+        const char *name;
+        std::function<QByteArray()> run;
+        QByteArray first, second;
+    } exports[] = {
+        {"text",
+         [&] { return TableExportText(t, out("k.txt")) ? testenv::readFile(out("k.txt")) : QByteArray(); },
+         "\t(GRAPHIC)\tK-1\r\n", "\tK-2\r\n"},
+        {"html", [&] { return WriteTableHtml(t, "K", out("k.htm")) ? testenv::readFile(out("k.htm")) : QByteArray(); },
+         "<td align=left valign=top>K-1 </td>\r\n</tr>", "<td align=left valign=top>K-2 </td>\r\n</tr>"},
+        {"insert",
+         [&] { return WriteSqlInsertScript(t, "eksport", out("k.sql")) ? testenv::readFile(out("k.sql")) : QByteArray(); },
+         ",0,0,'K-1');\r\n", ",0,0,'K-2');\r\n"},
+    };
+    for (const auto &e : exports) {
+        SCOPED_TRACE(e.name);
+        t.First();
+        moved.clear();
+        changed.clear();
+        layout.clear();
+        const QByteArray file = e.run();
+        const qsizetype first = file.indexOf(e.first);
+        EXPECT_GE(first, 0) << file.toStdString();
+        EXPECT_GT(file.indexOf(e.second), first) << file.toStdString();
+        EXPECT_TRUE(t.Eof());
+        // Bound controls hear nothing per record, and are woken once the walk is over.
+        EXPECT_EQ(moved.count(), 0);
+        EXPECT_FALSE(t.ControlsDisabled());
+        EXPECT_EQ(layout.count(), 1);
+        EXPECT_EQ(changed.count(), 1); // the wake-up's
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, TableExport, ::testing::ValuesIn(tablebackends::all()), tablebackends::name);

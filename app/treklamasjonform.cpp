@@ -1,5 +1,6 @@
 #include "treklamasjonform.h"
 
+#include "boundcontrols.h"
 #include "complaintsearch.h"
 #include "complaintstatus.h"
 #include "dataflags.h"
@@ -271,9 +272,12 @@ void TReklamasjonform::ValgBoxChange(int index)
 {
     const QList<StatusFilterEntry> &entries = StatusFilterEntries();
     if (Table *t = ComplaintTable(); t && index >= 0 && index < entries.size()) {
-        if (entries[index].filter.isEmpty())
-            t->SetFiltered(false);   // the text stays, without effect
-        else
+        if (entries[index].filter.isEmpty()) {
+            // The text stays, without effect. A pending edit that cannot be stored keeps the
+            // filter in force, and the user must be told so.
+            if (!t->SetFiltered(false))
+                ReportTableFailure(*t, QString());
+        } else
             TableFilter(*t, entries[index].filter);
     }
     ShowStatus();

@@ -7,6 +7,7 @@
 #include "treklamasjonform.h"
 #include "trekldata.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDir>
 #include <QHeaderView>
@@ -152,6 +153,33 @@ private slots:
         QApplication::setActiveWindow(m_list.get());
         QTest::mouseClick(m_list->DBNavigator1->Button(DBNavigator::nbInsert), Qt::LeftButton);
         QCOMPARE(m_record->eNr->text(), lagreNyPost == "Ja" ? QString::number(next.toInt() + 1) : next);
+    }
+
+    // "Alle reklamasjoner" with an edit that cannot be stored (a number another complaint
+    // has) says so, and the list stays filtered as it was.
+    void allEntryReportsAnEditThatCannotBeStored()
+    {
+        QComboBox *box = m_list->ValgBox;
+        m_engine->exec("UPDATE reklamasjon SET aktiv = 10 WHERE id = 9");
+        box->setCurrentIndex(2);
+        m_list->ValgBoxChange(2);   // filter aktiv=3: nothing
+        box->setCurrentIndex(3);
+        m_list->ValgBoxChange(3);   // filter aktiv<5: 1 and 2
+        QCOMPARE(m_list->StatusPanel[0]->text(), QStringLiteral("2 poster"));
+        QVERIFY(rekl().Edit());
+        QVERIFY(m_df->ReklamasjonTableid->SetAsInteger(rekl().FieldByName("id")->AsInteger() == 1 ? 2 : 1));
+
+        QTest::mouseClick(box, Qt::LeftButton);
+        QAbstractItemView *view = box->view();
+        QVERIFY(QTest::qWaitFor([view] { return view->isVisible(); }));
+        QTest::keyClick(view, Qt::Key_Home);
+        QTest::keyClick(view, Qt::Key_Return);
+        QVERIFY(QTest::qWaitFor([view] { return !view->isVisible(); }));
+
+        QVERIFY(QTest::qWaitFor([this] { return !m_modals.isEmpty(); }, 2000));
+        m_modals.clear();
+        QVERIFY(rekl().Filtered());
+        QCOMPARE(m_list->StatusPanel[0]->text(), QStringLiteral("2 poster"));
     }
 
     // The design's widths were made for a smaller font: the shown status entry and a date in

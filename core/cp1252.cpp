@@ -56,6 +56,45 @@ void appendCp1252(QByteArray &out, QStringView text)
     out.truncate(start + o);
 }
 
+bool appendUtf8AsCp1252(QByteArray &out, QByteArrayView utf8)
+{
+    const auto *src = reinterpret_cast<const unsigned char *>(utf8.data());
+    const qsizetype n = utf8.size();
+    const qsizetype start = out.size();
+    out.resize(start + n); // never more bytes than the UTF-8 has
+    char *dst = out.data() + start;
+    qsizetype o = 0;
+    for (qsizetype i = 0; i < n;) {
+        const unsigned char b = src[i];
+        if (b < 0x80) {
+            dst[o++] = static_cast<char>(b);
+            ++i;
+            continue;
+        }
+        char32_t c;
+        if (b >= 0xC2 && b <= 0xDF && i + 1 < n && (src[i + 1] & 0xC0) == 0x80) {
+            c = char32_t(b & 0x1F) << 6 | (src[i + 1] & 0x3F);
+            i += 2;
+        } else if (b >= 0xE0 && b <= 0xEF && i + 2 < n && (src[i + 1] & 0xC0) == 0x80 && (src[i + 2] & 0xC0) == 0x80) {
+            c = char32_t(b & 0x0F) << 12 | char32_t(src[i + 1] & 0x3F) << 6 | (src[i + 2] & 0x3F);
+            // Overlong forms, surrogates, the byte order mark and non-characters go the
+            // general way.
+            if (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF) || c == 0xFEFF || (c >= 0xFDD0 && c <= 0xFDEF)
+                || c >= 0xFFFE) {
+                out.truncate(start);
+                return false;
+            }
+            i += 3;
+        } else {
+            out.truncate(start);
+            return false;
+        }
+        dst[o++] = encodeOne(c);
+    }
+    out.truncate(start + o);
+    return true;
+}
+
 QString fromCp1252(const QByteArray &bytes)
 {
     QString out;

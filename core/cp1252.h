@@ -11,4 +11,8 @@
 QByteArray toCp1252(const QString &text);
 // The same, appended to `out` (no copy of its own for each line of a long export).
 void appendCp1252(QByteArray &out, QStringView text);
+// UTF-8 text appended as Windows-1252, the same bytes as appendCp1252 of the decoded text,
+// without decoding it first. False, with nothing appended, when the text is not plain
+// well-formed UTF-8 of the basic plane (or holds a byte order mark): take the general way then.
+bool appendUtf8AsCp1252(QByteArray &out, QByteArrayView utf8);
 QString fromCp1252(const QByteArray &bytes);

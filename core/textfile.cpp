@@ -48,6 +48,13 @@ int TextFile::writeLine(const QString &text)
         return EBADF;
     QByteArray bytes = toCp1252(text);
     bytes.append("\r\n");
+    return writeBytes(bytes);
+}
+
+int TextFile::writeBytes(const QByteArray &bytes)
+{
+    if (m_fd < 0 || m_mode == Mode::Read)
+        return EBADF;
     qsizetype done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(m_fd, bytes.constData() + done, size_t(bytes.size() - done));

@@ -18,6 +18,8 @@ public:
     int openAppend(const QString &path);
     int create(const QString &path);
     int writeLine(const QString &text);
+    // Bytes already in the file's code page, their line ends included.
+    int writeBytes(const QByteArray &bytes);
     // Reads the next line without its line end; returns false at the end of the file.
     bool readLine(QString &line);
     bool atEnd();

@@ -43,6 +43,43 @@ void DbEngine::rollback()
     m_error = keep;
 }
 
+namespace {
+
+// A row of query() seen as a scanned row: numbers in place, everything else through value().
+class VariantRow : public DbRow {
+public:
+    explicit VariantRow(const QVariantList &values) : m_values(values) {}
+    int columnCount() const override { return int(m_values.size()); }
+    Kind kind(int column) const override
+    {
+        const QVariant &v = m_values[column];
+        if (!v.isValid() || v.isNull())
+            return Kind::Null;
+        switch (v.metaType().id()) {
+        case QMetaType::LongLong:
+            return Kind::Integer;
+        case QMetaType::Double:
+            return Kind::Float;
+        default:
+            return Kind::Other;
+        }
+    }
+    qint64 integer(int column) const override { return m_values[column].toLongLong(); }
+    double real(int column) const override { return m_values[column].toDouble(); }
+    QByteArrayView utf8(int) const override { return {}; }
+    QVariant value(int column) const override { return m_values[column]; }
+
+private:
+    const QVariantList &m_values;
+};
+
+} // namespace
+
+bool DbEngine::scan(const QString &sql, const QVariantList &params, const std::function<bool(const DbRow &)> &row)
+{
+    return query(sql, params, [&row](const QVariantList &values) { return row(VariantRow(values)); });
+}
+
 bool DbEngine::queryRows(const QString &sql, const QVariantList &params, QList<QVariantList> &rows)
 {
     rows.clear();

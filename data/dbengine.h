@@ -6,6 +6,7 @@
 // Statements use '?' placeholders and bound values only. Operations return false on
 // failure and leave lastError() with a code the error window knows.
 #include "dberror.h"
+#include "dbrow.h"
 #include "sqldialect.h"
 #include "tabledef.h"
 
@@ -40,6 +41,11 @@ public:
     // Every row handed over is counted in rowsRead().
     virtual bool query(const QString &sql, const QVariantList &params,
                        const std::function<bool(const QVariantList &row)> &row) = 0;
+
+    // The same for a long read (a whole table): each row is read in place, and the statement
+    // is the scan's own, so row() may run other statements meanwhile. Counted in rowsRead().
+    virtual bool scan(const QString &sql, const QVariantList &params,
+                      const std::function<bool(const DbRow &row)> &row);
 
     // Rows this connection has handed to callers so far: what the cursor really reads.
     qint64 rowsRead() const { return m_rowsRead; }

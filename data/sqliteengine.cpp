@@ -57,6 +57,54 @@ int mapCode(int rc)
     }
 }
 
+// A column as query() hands it.
+QVariant columnValue(sqlite3_stmt *st, int c)
+{
+    switch (sqlite3_column_type(st, c)) {
+    case SQLITE_INTEGER:
+        return QVariant(qlonglong(sqlite3_column_int64(st, c)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(st, c));
+    case SQLITE_TEXT:
+        return QVariant(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, c)),
+                                          sqlite3_column_bytes(st, c)));
+    case SQLITE_BLOB: {
+        const void *p = sqlite3_column_blob(st, c);
+        return QVariant(QByteArray(static_cast<const char *>(p), sqlite3_column_bytes(st, c)));
+    }
+    default:
+        return QVariant();
+    }
+}
+
+class StatementRow : public DbRow {
+public:
+    explicit StatementRow(sqlite3_stmt *st) : m_st(st), m_columns(sqlite3_column_count(st)) {}
+    int columnCount() const override { return m_columns; }
+    Kind kind(int column) const override
+    {
+        switch (sqlite3_column_type(m_st, column)) {
+        case SQLITE_NULL: return Kind::Null;
+        case SQLITE_INTEGER: return Kind::Integer;
+        case SQLITE_FLOAT: return Kind::Float;
+        case SQLITE_TEXT: return Kind::Text;
+        default: return Kind::Other;
+        }
+    }
+    qint64 integer(int column) const override { return sqlite3_column_int64(m_st, column); }
+    double real(int column) const override { return sqlite3_column_double(m_st, column); }
+    QByteArrayView utf8(int column) const override
+    {
+        const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(m_st, column));
+        return QByteArrayView(p, sqlite3_column_bytes(m_st, column));
+    }
+    QVariant value(int column) const override { return columnValue(m_st, column); }
+
+private:
+    sqlite3_stmt *m_st;
+    int m_columns;
+};
+
 } // namespace
 
 SqliteEngine::SqliteEngine() : DbEngine(SqlDialect::Kind::SQLite) {}
@@ -262,28 +310,8 @@ bool SqliteEngine::query(const QString &sql, const QVariantList &params,
     bool more = true;
     while (more && (rc = sqlite3_step(st)) == SQLITE_ROW) {
         values.clear();
-        for (int c = 0; c < n; ++c) {
-            switch (sqlite3_column_type(st, c)) {
-            case SQLITE_INTEGER:
-                values.append(QVariant(qlonglong(sqlite3_column_int64(st, c))));
-                break;
-            case SQLITE_FLOAT:
-                values.append(QVariant(sqlite3_column_double(st, c)));
-                break;
-            case SQLITE_TEXT:
-                values.append(QVariant(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, c)),
-                                                         sqlite3_column_bytes(st, c))));
-                break;
-            case SQLITE_BLOB: {
-                const void *p = sqlite3_column_blob(st, c);
-                values.append(QVariant(QByteArray(static_cast<const char *>(p), sqlite3_column_bytes(st, c))));
-                break;
-            }
-            default:
-                values.append(QVariant());
-                break;
-            }
-        }
+        for (int c = 0; c < n; ++c)
+            values.append(columnValue(st, c));
         ++m_rowsRead;
         more = row(values);
     }
@@ -294,6 +322,40 @@ bool SqliteEngine::query(const QString &sql, const QVariantList &params,
     }
     sqlite3_reset(st);
     sqlite3_clear_bindings(st);
+    return true;
+}
+
+bool SqliteEngine::scan(const QString &sql, const QVariantList &params, const std::function<bool(const DbRow &)> &row)
+{
+    if (!m_db) {
+        setError(DbErrorCode::DatabaseMissing, QStringLiteral("Databasen er ikke åpen"));
+        return false;
+    }
+    // A statement of its own, not one of the kept ones: the rows may run those meanwhile.
+    sqlite3_stmt *st = nullptr;
+    const QByteArray utf8 = sql.toUtf8();
+    int rc = sqlite3_prepare_v3(m_db, utf8.constData(), int(utf8.size()), 0, &st, nullptr);
+    if (rc != SQLITE_OK) {
+        setSqliteError(rc, QStringLiteral("Feil i spørring"));
+        sqlite3_finalize(st);
+        return false;
+    }
+    if (!bind(st, params)) {
+        sqlite3_finalize(st);
+        return false;
+    }
+    const StatementRow current(st);
+    bool more = true;
+    while (more && (rc = sqlite3_step(st)) == SQLITE_ROW) {
+        ++m_rowsRead;
+        more = row(current);
+    }
+    if (more && rc != SQLITE_DONE) {
+        setSqliteError(rc, QStringLiteral("Feil under lesing fra databasen"));
+        sqlite3_finalize(st);
+        return false;
+    }
+    sqlite3_finalize(st);
     return true;
 }
 

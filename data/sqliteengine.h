@@ -25,6 +25,8 @@ public:
     bool exec(const QString &sql, const QVariantList &params = {}, qint64 *changes = nullptr) override;
     bool query(const QString &sql, const QVariantList &params,
                const std::function<bool(const QVariantList &row)> &row) override;
+    bool scan(const QString &sql, const QVariantList &params,
+              const std::function<bool(const DbRow &row)> &row) override;
 
     bool tableExists(const QString &table) override;
     bool columnNames(const QString &table, QStringList &names) override;

@@ -1183,6 +1183,24 @@ bool Table::ReadRows(qint64 first, int count, QList<QVariantList> &rows, QList<B
     return true;
 }
 
+bool Table::ScanStoredFields(const std::function<bool(const DbRow &)> &each)
+{
+    if (!checkActive())
+        return false;
+    const SqlDialect &d = m_engine->dialect();
+    QStringList cols;
+    for (int i : m_stored)
+        cols << d.quote(m_def.fields[i].name);
+    QVariantList params;
+    // As a page read: the order's index gives the rows, no sort of the whole table.
+    const QString base = whereBase(params, true);
+    const QString sql = QStringLiteral("SELECT ") + cols.join(QStringLiteral(", ")) + QStringLiteral(" FROM ")
+        + d.quote(m_def.tableName) + (base.isEmpty() ? QString() : QStringLiteral(" WHERE ") + base) + orderBy(false);
+    if (!m_engine->scan(sql, params, each))
+        return failFromEngine(QStringLiteral("Feil under lesing av tabellen"));
+    return true;
+}
+
 // ---- bookmarks ---------------------------------------------------------------------------
 
 Bookmark Table::GetBookmark() const

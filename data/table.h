@@ -26,6 +26,7 @@
 
 class DataSource;
 class DbEngine;
+class DbRow;
 struct FilterNode;
 
 enum class TableState { Inactive, Browse, Edit, Insert };
@@ -102,6 +103,12 @@ public:
     // (calculated fields computed), and their bookmarks. Neighbouring reads reuse what the
     // cursor has learnt about positions, so scrolling costs a page read per screen.
     bool ReadRows(qint64 first, int count, QList<QVariantList> &rows, QList<Bookmark> *bookmarks = nullptr);
+
+    // Every record the filter and the master link let through, from the first to the last in
+    // the current order, in one statement and without moving the cursor: for exports of a
+    // whole table. Each row holds the stored fields in field order (calculated fields are
+    // left out, no events run). each() returns false to stop; false on a read error.
+    bool ScanStoredFields(const std::function<bool(const DbRow &row)> &each);
 
     // Re-reads from the database, staying on the current record when it still exists.
     bool Refresh();

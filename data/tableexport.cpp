@@ -1,7 +1,10 @@
 #include "tableexport.h"
 
+#include "dbengine.h"
+#include "dbrow.h"
 #include "exportwriter.h"
 #include "field.h"
+#include "fieldtextencoder.h"
 #include "htmlwriter.h"
 #include "log.h"
 #include "systemqueries.h"
@@ -56,20 +59,12 @@ private:
     bool m_set = false;
 };
 
-bool isBinary(const Field &f)
-{
-    return f.DataType() == FieldType::Graphic || f.DataType() == FieldType::Blob;
-}
-
 // A field's text for the exports, from its value (read once per record: reading converts).
 // Pictures and other binary values are named, not written: their bytes would break the
 // lines of a text file.
 QString fieldText(const Field &f, const QVariant &value)
 {
-    if (isBinary(f))
-        return value.isNull() ? QString()
-                              : (f.DataType() == FieldType::Graphic ? QStringLiteral("(GRAPHIC)") : QStringLiteral("(BLOB)"));
-    return f.DisplayTextOf(value);
+    return FieldTextEncoder::ExportText(f, value);
 }
 
 QString fieldText(const Field &f)
@@ -267,11 +262,66 @@ QString TableTextLine(const Table &table)
     return line;
 }
 
+namespace {
+
+// A table whose records are its stored fields alone, with nothing that must run on each
+// record, can be read in one scan instead of record by record through the cursor.
+bool scannable(const Table &table)
+{
+    if (!table.Engine() || table.OnCalcFields || table.BeforeScroll || table.AfterScroll)
+        return false;
+    for (const Field *f : table.Fields())
+        if (f->Calculated())
+            return false;
+    return true;
+}
+
+// The text file from one scan: each field's text written straight from the row.
+void exportTextScanned(Table &table, TextFile &file)
+{
+    ControlsOff off(table);
+    // The guarded first move posts a pending edit and reports a table that cannot be read.
+    if (!TableFirst(table))
+        return;
+    std::vector<FieldTextEncoder> encoders;
+    for (const Field *f : table.Fields())
+        encoders.emplace_back(*f, table.Engine()->dialect(), true);
+    // Lines go out a few dozen kilobytes at a time; a write that fails leaves those lines
+    // out, and the next ones are tried all the same.
+    constexpr qsizetype ChunkSize = 1 << 16;
+    QByteArray chunk;
+    chunk.reserve(2 * ChunkSize);
+    const bool read = table.ScanStoredFields([&](const DbRow &row) {
+        for (size_t i = 0; i < encoders.size(); ++i) {
+            if (i > 0)
+                chunk += '\t';
+            encoders[i].append(chunk, row, int(i));
+        }
+        chunk.append("\r\n", 2);
+        if (chunk.size() >= ChunkSize) {
+            file.writeBytes(chunk);
+            chunk.resize(0);
+        }
+        return true;
+    });
+    if (!chunk.isEmpty())
+        file.writeBytes(chunk);
+    // The table is left at its end, as a walk through it leaves it.
+    if (read)
+        table.Last();
+}
+
+} // namespace
+
 bool TableExportText(Table &table, const QString &fileName)
 {
     TextFile file;
     if (CreateTextFile(file, fileName) != 0)
         return false;
+    if (scannable(table)) {
+        exportTextScanned(table, file);
+        return CloseTextFile(file) == 0;
+    }
     // Lines go out a few dozen kilobytes at a time (the file adds the line end after each
     // write); a write that fails leaves those lines out, and the next ones are tried all the
     // same.

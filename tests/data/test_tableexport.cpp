@@ -394,6 +394,39 @@ TEST_P(TableExport, ExportsRunTheCalculatedFieldsOfEachRecordWithTheControlsStil
     }
 }
 
+TEST_P(TableExport, APendingEditIsPostedBeforeTheExportReadsTheTable)
+{
+    fill();
+    Table &t = *m_table;
+    const struct {
+        const char *name;
+        std::function<QByteArray()> run;
+    } exports[] = {
+        {"text", [&] { return TableExportText(t, out("e.txt")) ? testenv::readFile(out("e.txt")) : QByteArray(); }},
+        {"html", [&] { return WriteTableHtml(t, "E", out("e.htm")) ? testenv::readFile(out("e.htm")) : QByteArray(); }},
+        {"insert",
+         [&] { return WriteSqlInsertScript(t, "eksport", out("e.sql")) ? testenv::readFile(out("e.sql")) : QByteArray(); }},
+    };
+    int n = 0;
+    for (const auto &e : exports) {
+        SCOPED_TRACE(e.name);
+        const QString name = QStringLiteral("Endret %1").arg(++n);
+        t.Last();
+        ASSERT_TRUE(t.Edit());
+        t.FieldByName("Navn")->SetValue(name);
+        const QByteArray file = e.run();
+        EXPECT_TRUE(file.contains(name.toLatin1())) << file.toStdString();
+        EXPECT_FALSE(file.contains("O'Hara")) << file.toStdString();
+        EXPECT_EQ(t.State(), TableState::Browse);
+        // Stored, not only shown.
+        Table check(exportLayout());
+        check.SetEngine(m_engine.get());
+        ASSERT_TRUE(check.Open());
+        check.Last();
+        EXPECT_EQ(check.FieldByName("Navn")->AsString(), name);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, TableExport, ::testing::ValuesIn(tablebackends::all()), tablebackends::name);
 
 // --- Rules without a table -------------------------------------------------------------------

@@ -1,5 +1,6 @@
 // The list and the record window as a user works them: one new complaint after another with
-// "Ny", and a list whose texts can be read whole in the program's own font.
+// "Ny", a filter change that cannot store a pending edit, and texts that can be read whole in
+// the program's own font.
 #include "dbgrid.h"
 #include "settings.h"
 #include "sqliteengine.h"
@@ -180,6 +181,21 @@ private slots:
         m_modals.clear();
         QVERIFY(rekl().Filtered());
         QCOMPARE(m_list->StatusPanel[0]->text(), QStringLiteral("2 poster"));
+    }
+
+    // A company name of ordinary length can be read whole in both company lookups.
+    void companyNamesAreShownWhole()
+    {
+        m_record->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_record));
+        const QString name = QString::fromUtf8("Østlandet Trelast AS");
+        for (QComboBox *box : {static_cast<QComboBox *>(m_record->cbKunde), static_cast<QComboBox *>(m_record->cbLeverandor)}) {
+            QStyleOptionComboBox opt;
+            opt.initFrom(box);
+            const QRect field = box->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, box);
+            QVERIFY2(box->fontMetrics().horizontalAdvance(name) <= field.width(),
+                     qPrintable(box->objectName() + ": " + QString::number(field.width())));
+        }
     }
 
     // The design's widths were made for a smaller font: the shown status entry and a date in

@@ -25,8 +25,9 @@ public:
     static constexpr int SelectedBackgroundRole = Qt::UserRole + 1;
     // Text shown in the indicator column for the current row.
     static constexpr int IndicatorRole = Qt::UserRole + 2;
-    // Rows read per page.
-    static constexpr int PageRows = 64;
+    // Rows read per page: a screenful and a half, since every filter or order change reads
+    // the first page anew and should cost about what the screen shows.
+    static constexpr int PageRows = 32;
 
     using CellStyleHook = std::function<void(int row, int column, DBGridCellStyle &style)>;
 

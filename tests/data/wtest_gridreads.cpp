@@ -1,0 +1,85 @@
+// What the bound grid reads from the database: a screen after the rows are laid out anew
+// costs about a screen of rows, and scrolling through the table reads each row about once.
+#include "boundfixture.h"
+#include "dbgrid.h"
+
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QTest>
+
+namespace {
+
+struct Grid {
+    explicit Grid(BoundDb &db)
+    {
+        grid.SetDataSource(&db.complaintSource);
+        grid.SetColumns({{QStringLiteral("id"), QString(), 56, {}}, {QStringLiteral("kunde"), QString(), 150, {}}});
+        grid.resize(400, 30 * grid.verticalHeader()->defaultSectionSize());
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    }
+    int visibleRows() const
+    {
+        const int last = grid.rowAt(grid.viewport()->height() - 1);
+        return (last < 0 ? grid.model()->rowCount() - 1 : last) - grid.rowAt(0) + 1;
+    }
+    DBGrid grid;
+};
+
+} // namespace
+
+class GridReadsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void aScreenAfterALayoutChangeReadsAboutAScreen_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("a filter on") << QStringLiteral("aktiv=1") << 1000;
+        QTest::newRow("the filter off") << QString() << 4000;
+    }
+    void aScreenAfterALayoutChangeReadsAboutAScreen()
+    {
+        QFETCH(QString, filter);
+        QFETCH(int, rows);
+        BoundDb db(4000);
+        QVERIFY(db.ok);
+        Grid g(db);
+        // Start from the other state, so that every case is a change.
+        QVERIFY(db.complaint->SetFilter(QStringLiteral("aktiv=1")));
+        QVERIFY(db.complaint->SetFiltered(filter.isEmpty()));
+        g.grid.viewport()->repaint();
+        const int shown = g.visibleRows();
+        QVERIFY2(shown >= 20, qPrintable(QString::number(shown)));
+
+        const qint64 before = db.engine.rowsRead();
+        QVERIFY(db.complaint->SetFiltered(!filter.isEmpty()));
+        g.grid.viewport()->repaint();
+        QCOMPARE(g.grid.model()->rowCount(), rows);
+        QCOMPARE(g.grid.model()->index(0, 0).data().toString(), QStringLiteral("1"));
+        const qint64 read = db.engine.rowsRead() - before;
+        // The count, the cursor's record and the rows on the screen, with a margin below it.
+        QVERIFY2(read <= 2 * shown, qPrintable(QStringLiteral("%1 rows read for %2 shown").arg(read).arg(shown)));
+    }
+
+    void scrollingThroughTheTableReadsEachRowAboutOnce()
+    {
+        BoundDb db(3000);
+        QVERIFY(db.ok);
+        Grid g(db);
+        QScrollBar *bar = g.grid.verticalScrollBar();
+        const qint64 before = db.engine.rowsRead();
+        for (int v = bar->minimum(); v < bar->maximum(); v += qMax(1, bar->pageStep())) {
+            bar->setValue(v);
+            g.grid.viewport()->repaint();
+        }
+        bar->setValue(bar->maximum());
+        g.grid.viewport()->repaint();
+        QCOMPARE(g.grid.model()->index(2999, 0).data().toString(), QStringLiteral("3000"));
+        const qint64 read = db.engine.rowsRead() - before;
+        QVERIFY2(read >= 3000 - 2 * g.visibleRows() && read <= 3000 * 3 / 2, qPrintable(QString::number(read)));
+    }
+};
+
+QTEST_MAIN(GridReadsTest)
+#include "wtest_gridreads.moc"

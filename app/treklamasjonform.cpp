@@ -360,10 +360,20 @@ void TReklamasjonform::prepareTextIndex()
     }
 }
 
+void TReklamasjonform::writePendingInput()
+{
+    // Text typed into a bound control of another window is still in the control when the user
+    // comes here; the searches decide from the record whether a new one was touched, so the
+    // controls write it first, as they do before a move.
+    if (DataSource *s = complaintSource())
+        emit s->UpdateData();
+}
+
 void TReklamasjonform::LetEtterPost()
 {
     Table *t = ComplaintTable();
     if (t && t->Active()) {
+        writePendingInput();
         const QString text = LetEdit->text();
         if (SearchTextOf(text).size() >= TextIndexMinLength)
             prepareTextIndex();
@@ -380,6 +390,7 @@ void TReklamasjonform::SmalLetClick()
 {
     Table *t = ComplaintTable();
     if (t && t->Active()) {
+        writePendingInput();
         WaitCursor wait;
         if (!m_numberIndexesTried) {
             // Once per run: without them the search is as right, only slower.

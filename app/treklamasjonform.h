@@ -103,6 +103,8 @@ private:
     TDataFiler *data() const;
     DataSource *complaintSource() const;
     void bindData();
+    // Bound controls write what they hold into the complaint before a search looks at it.
+    void writePendingInput();
     // Builds the text search's index when it is missing, under the progress window; false
     // when the user stopped it (the search then reads the table).
     void prepareTextIndex();

@@ -1,6 +1,6 @@
 // The list and the record window as a user works them: one new complaint after another with
-// "Ny", a filter change that cannot store a pending edit, and texts that can be read whole in
-// the program's own font.
+// "Ny", a search after typing into a new complaint, a filter change that cannot store a
+// pending edit, and texts that can be read whole in the program's own font.
 #include "dbgrid.h"
 #include "settings.h"
 #include "sqliteengine.h"
@@ -154,6 +154,39 @@ private slots:
         QApplication::setActiveWindow(m_list.get());
         QTest::mouseClick(m_list->DBNavigator1->Button(DBNavigator::nbInsert), Qt::LeftButton);
         QCOMPARE(m_record->eNr->text(), lagreNyPost == "Ja" ? QString::number(next.toInt() + 1) : next);
+    }
+
+    // Text typed into the record window of a new complaint that is not stored yet is kept when
+    // the user goes back to the list and searches: the search finishes the record as a move
+    // would, with what the controls hold.
+    void searchStoresWhatTheRecordWindowHolds_data()
+    {
+        QTest::addColumn<bool>("numberSearch");
+        QTest::newRow("text search") << false;
+        QTest::newRow("number search") << true;
+    }
+
+    void searchStoresWhatTheRecordWindowHolds()
+    {
+        QFETCH(bool, numberSearch);
+        WriteSetting(QStringLiteral("LagreNyPost"), QStringLiteral("Nei"));
+        QTest::mouseClick(m_list->DBNavigator1->Button(DBNavigator::nbInsert), Qt::LeftButton);
+        QVERIFY(QTest::qWaitForWindowExposed(m_record));
+        QCOMPARE(rekl().State(), TableState::Insert);
+        QApplication::setActiveWindow(m_record);
+        QTest::mouseClick(m_record->BeskrivelseMemo->viewport(), Qt::LeftButton);
+        QTest::keyClicks(m_record->BeskrivelseMemo, QStringLiteral("Lekkasje i rør"));
+
+        QApplication::setActiveWindow(m_list.get());
+        QTest::mouseClick(m_list->LetEdit, Qt::LeftButton);
+        QTest::keyClicks(m_list->LetEdit, QStringLiteral("lekk"));
+        if (numberSearch)
+            QTest::mouseClick(m_list->SmalLet, Qt::LeftButton);
+        else
+            QTest::keyClick(m_list->LetEdit, Qt::Key_Return);
+
+        QCOMPARE(stored(), qint64(4));
+        QCOMPARE(inDb(10, "beskrivelse").toString(), QStringLiteral("Lekkasje i rør"));
     }
 
     // "Alle reklamasjoner" with an edit that cannot be stored (a number another complaint

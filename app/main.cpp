@@ -108,7 +108,9 @@ void createWindows(TReklamasjonform &mainForm)
 {
     // Never shown: its creation sets the current user once more.
     Brukerform = new TBrukerform(&mainForm);
-    rekldata = new Trekldata(&mainForm);
+    // A window of its own beside the list, not one held above it: it is larger than the
+    // list, which would otherwise stay hidden behind it.
+    rekldata = new Trekldata(nullptr);
     // Double-click in the list and its navigator's insert show the record window.
     mainForm.SetRecordWindow([] { ShowRekldata(); });
     // Created at start so that its zoom and rotation settings hold for direct prints too.
@@ -121,6 +123,8 @@ void createWindows(TReklamasjonform &mainForm)
 void destroyWindows(std::unique_ptr<TReklamasjonform> &mainForm)
 {
     Brukerform = nullptr;
+    delete rekldata;
+    rekldata = nullptr;
     Aliasdialog = nullptr;
     PrintForm = nullptr;
     JaNeiForm = nullptr;

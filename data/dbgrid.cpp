@@ -435,7 +435,13 @@ void DBGrid::focusChangedSomewhere(QWidget *old, QWidget *now)
     if (!(m_options & CancelOnExit) || !isOurs(old) || !now || isOurs(now) || now->window() != window())
         return;
     Table *t = DataSet();
-    // A new record the user left untouched is not kept when the grid is left.
-    if (t && t->State() == TableState::Insert && !t->Modified())
+    if (!t || t->State() != TableState::Insert)
+        return;
+    // A new record the user left untouched is not kept when the grid is left. Text typed into
+    // a bound control of another window (the record window) is written first, as before a
+    // move, so that it counts.
+    if (DataSource *s = Source())
+        emit s->UpdateData();
+    if (t->State() == TableState::Insert && !t->Modified())
         t->Cancel();
 }

@@ -270,6 +270,34 @@ private slots:
         QCOMPARE(db.stored(1, QStringLiteral("ordrenr")).toDouble(), 10.0);
     }
 
+    void aNewRecordTypedIntoInAnotherWindowIsNotTakenForUntouched()
+    {
+        // The record window's fields write their text when they are left or before a post;
+        // leaving the grid for the search field must count what they still hold.
+        BoundDb db(5);
+        QVERIFY(db.ok);
+        GridWindow w(db);
+        w.click(2, 1);
+        QTest::keyClick(w.grid, Qt::Key_Insert);
+        QCOMPARE(db.complaint->State(), TableState::Insert);
+        QWidget record;
+        auto *edit = new DBEdit(&record);
+        edit->SetDataSource(&db.complaintSource);
+        edit->SetDataField(QStringLiteral("kunde"));
+        record.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&record));
+        record.activateWindow();
+        edit->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), edit);
+        QTest::keyClicks(edit, QStringLiteral("Ny kunde"));
+        w.window.activateWindow();
+        w.grid->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), w.grid);
+        QTest::mouseClick(w.other, Qt::LeftButton);
+        QCOMPARE(db.complaint->State(), TableState::Insert);
+        QCOMPARE(db.complaint->FieldByName(QStringLiteral("kunde"))->AsString(), QStringLiteral("Ny kunde"));
+    }
+
     void untouchedNewRecordIsCancelledWhenTheGridIsLeft()
     {
         BoundDb db(5);

@@ -138,6 +138,16 @@ void TErrorForm::Avbrytprogram1Click()
     std::_Exit(0);
 }
 
+void TErrorForm::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (const QScreen *screen = this->screen()) {
+        const QRect area = screen->availableGeometry();
+        const QRect frame = frameGeometry();
+        move(pos() + area.center() - frame.center());
+    }
+}
+
 void TErrorForm::Visloggfil1Click()
 {
     OpenDocument(LogFileName());
@@ -152,10 +162,5 @@ void DatabaseErrorText(int code, const QString &message, const QString &detail)
     form.ShowReport(report);
     for (const QString &line : report.logLines)
         WriteLog(line);
-    form.adjustSize();
-    if (const QScreen *screen = form.screen()) {
-        const QRect area = screen->availableGeometry();
-        form.move(area.center() - QPoint(form.width() / 2, form.height() / 2));
-    }
     form.exec();
 }

@@ -37,6 +37,10 @@ public slots:
     void Avsluttprogram1Click();
     void Avbrytprogram1Click();
     void Visloggfil1Click();
+
+protected:
+    // Centred on the screen once its size is final, whatever the font makes of the texts.
+    void showEvent(QShowEvent *event) override;
 };
 
 // Shows the error window for code with the caller's message and detail, modally, and writes

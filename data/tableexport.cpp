@@ -98,6 +98,49 @@ bool forEachRecord(Table &table, const std::function<bool()> &each)
     return true;
 }
 
+// A table whose records are its stored fields alone, with nothing that must run on each
+// record, can be read in one scan instead of record by record through the cursor.
+bool scannable(const Table &table)
+{
+    if (!table.Engine() || table.OnCalcFields || table.BeforeScroll || table.AfterScroll)
+        return false;
+    for (const Field *f : table.Fields())
+        if (f->Calculated())
+            return false;
+    return true;
+}
+
+// A record's value of the field with the given index, in the field's type.
+using RecordValue = std::function<QVariant(int field)>;
+
+// The same walk, handing `each` the record's values: from one scan where the table allows,
+// otherwise from the cursor.
+bool forEachRecordValues(Table &table, const std::function<bool(const RecordValue &)> &each)
+{
+    if (!scannable(table)) {
+        const RecordValue fromCursor = [&table](int i) { return table.Fields()[i]->Value(); };
+        return forEachRecord(table, [&] { return each(fromCursor); });
+    }
+    ControlsOff off(table);
+    if (!TableFirst(table))
+        return false;
+    const SqlDialect &dialect = table.Engine()->dialect();
+    const DbRow *current = nullptr;
+    // The value the cursor would make of the column.
+    const RecordValue fromRow = [&](int i) { return dialect.fromDb(current->value(i), table.Fields()[i]->DataType()); };
+    bool stopped = false;
+    const bool read = table.ScanStoredFields([&](const DbRow &row) {
+        current = &row;
+        stopped = !each(fromRow);
+        return !stopped;
+    });
+    if (!read || stopped)
+        return false;
+    // Left at its end, as a walk through it leaves it.
+    table.Last();
+    return true;
+}
+
 QString fourDecimals(double v)
 {
     if (!std::isfinite(v))
@@ -181,11 +224,11 @@ bool WriteTableHtml(Table &table, const QString &heading, const QString &path, i
     const QString rowStart = HtmlRowStart();
     const QString rowEnd = HtmlRowEnd();
     const qsizetype cellRoom = HtmlLineLimit - cellStart.size() - cellEnd.size();
-    forEachRecord(table, [&] {
+    forEachRecordValues(table, [&](const RecordValue &value) {
         out.writeLine(rowStart);
         for (const Field *f : fields) {
             // Cells that fit are written in their parts, the same line as HtmlCell gives.
-            const QString text = HtmlEscape(fieldText(*f));
+            const QString text = HtmlEscape(fieldText(*f, value(f->Index())));
             if (text.size() <= cellRoom)
                 out.writeLine({cellStart, text, cellEnd});
             else
@@ -263,18 +306,6 @@ QString TableTextLine(const Table &table)
 }
 
 namespace {
-
-// A table whose records are its stored fields alone, with nothing that must run on each
-// record, can be read in one scan instead of record by record through the cursor.
-bool scannable(const Table &table)
-{
-    if (!table.Engine() || table.OnCalcFields || table.BeforeScroll || table.AfterScroll)
-        return false;
-    for (const Field *f : table.Fields())
-        if (f->Calculated())
-            return false;
-    return true;
-}
 
 // The text file from one scan: each field's text written straight from the row.
 void exportTextScanned(Table &table, TextFile &file)
@@ -434,9 +465,10 @@ double DateTimeSerial(const QDate &date, const QTime &time)
     return days < 0 ? days - fraction : days + fraction;
 }
 
-QString SqlValue(const Field &field)
+namespace {
+
+QString sqlValueOf(const Field &field, const QVariant &v)
 {
-    const QVariant v = field.Value();
     switch (field.DataType()) {
     case FieldType::Memo:
     case FieldType::AutoInc:
@@ -474,6 +506,13 @@ QString SqlValue(const Field &field)
     }
 }
 
+} // namespace
+
+QString SqlValue(const Field &field)
+{
+    return sqlValueOf(field, field.Value());
+}
+
 bool SqlInsertScript(const ScriptLineSink &sink, Table &table, const QString &name)
 {
     WaitCursor wait;
@@ -482,14 +521,14 @@ bool SqlInsertScript(const ScriptLineSink &sink, Table &table, const QString &na
         names << f->FieldName();
     const QString insert = QStringLiteral("INSERT INTO ") + name + QLatin1Char('(') + names.join(QLatin1Char(','))
         + QLatin1Char(')');
-    return forEachRecord(table, [&] {
+    return forEachRecordValues(table, [&](const RecordValue &value) {
         QString values = QStringLiteral("values(");
         bool first = true;
         for (const Field *f : table.Fields()) {
             if (!first)
                 values += QLatin1Char(',');
             first = false;
-            values += SqlValue(*f);
+            values += sqlValueOf(*f, value(f->Index()));
         }
         values += QStringLiteral(");");
         return sink(insert) && sink(values);

@@ -1,4 +1,4 @@
-// The text file written from one scan of the table against the same file written by walking
+// The exports written from one scan of the table against the same files written by walking
 // the cursor record by record: the same bytes for every kind of value a column can hold,
 // also values of another storage class than the field's, broken UTF-8, and date-times on
 // the days the clock jumps. And the UTF-8 to Windows-1252 encoder behind it.
@@ -71,19 +71,27 @@ protected:
         s_dir = nullptr;
     }
 
-    // The file from the scan and the file from the cursor walk (a calculation handler, even
-    // one that does nothing, keeps the export on the cursor).
+    // The files from the scan and the files from the cursor walk (a calculation handler,
+    // even one that does nothing, keeps the exports on the cursor).
     static void expectSameFiles(Table &t, int lines)
     {
-        const QString scanned = s_dir->path() + "/scan.txt", walked = s_dir->path() + "/walk.txt";
-        ASSERT_TRUE(TableExportText(t, scanned));
-        EXPECT_TRUE(t.Eof());
+        const QString dir = s_dir->path();
+        auto write = [&](const QString &tag) {
+            ASSERT_TRUE(TableExportText(t, dir + "/" + tag + ".txt"));
+            EXPECT_TRUE(t.Eof());
+            ASSERT_TRUE(WriteTableHtml(t, "Skan", dir + "/" + tag + ".htm"));
+            EXPECT_TRUE(t.Eof());
+            ASSERT_TRUE(WriteSqlInsertScript(t, "skan", dir + "/" + tag + ".sql"));
+            EXPECT_TRUE(t.Eof());
+        };
+        write("scan");
         t.OnCalcFields = [](Table &) {};
-        ASSERT_TRUE(TableExportText(t, walked));
+        write("walk");
         t.OnCalcFields = nullptr;
-        const QByteArray a = testenv::readFile(scanned), b = testenv::readFile(walked);
-        EXPECT_EQ(a.count("\r\n"), lines);
-        EXPECT_EQ(a, b);
+        EXPECT_EQ(testenv::readFile(dir + "/scan.txt").count("\r\n"), lines);
+        EXPECT_EQ(testenv::readFile(dir + "/scan.sql").count("\r\n"), 2 * lines);
+        for (const char *ext : {".txt", ".htm", ".sql"})
+            EXPECT_EQ(testenv::readFile(dir + "/scan" + ext), testenv::readFile(dir + "/walk" + ext)) << ext;
     }
 
     static inline QTemporaryDir *s_dir = nullptr;

@@ -42,8 +42,9 @@ public:
     virtual bool query(const QString &sql, const QVariantList &params,
                        const std::function<bool(const QVariantList &row)> &row) = 0;
 
-    // The same for a long read (a whole table): each row is read in place, and the statement
-    // is the scan's own, so row() may run other statements meanwhile. Counted in rowsRead().
+    // The same for a long read (a whole table): each row is read in place instead of being
+    // made into values. row() must not run statements on this connection meanwhile (a
+    // server's connection is busy with the rows). Counted in rowsRead().
     virtual bool scan(const QString &sql, const QVariantList &params,
                       const std::function<bool(const DbRow &row)> &row);
 

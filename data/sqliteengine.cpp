@@ -331,7 +331,8 @@ bool SqliteEngine::scan(const QString &sql, const QVariantList &params, const st
         setError(DbErrorCode::DatabaseMissing, QStringLiteral("Databasen er ikke åpen"));
         return false;
     }
-    // A statement of its own, not one of the kept ones: the rows may run those meanwhile.
+    // A statement of its own, not one of the kept ones: a long read never holds one of those,
+    // nor is it finalized under the reader when the kept ones are cleared.
     sqlite3_stmt *st = nullptr;
     const QByteArray utf8 = sql.toUtf8();
     int rc = sqlite3_prepare_v3(m_db, utf8.constData(), int(utf8.size()), 0, &st, nullptr);

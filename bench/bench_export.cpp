@@ -8,6 +8,7 @@
 //
 // The exports write real files into a scratch folder (about as large as the table), so the
 // comparison includes the writing on both sides.
+#include "benchutil.h"
 #include "catalogue.h"
 #include "field.h"
 #include "localtimezone.h"
@@ -27,19 +28,9 @@
 
 namespace {
 
-[[noreturn]] void die(const QString &why)
-{
-    std::fprintf(stderr, "bench: %s\n", qPrintable(why));
-    std::exit(1);
-}
-
-double timeMs(const std::function<void()> &f)
-{
-    QElapsedTimer t;
-    t.start();
-    f();
-    return double(t.nsecsElapsed()) / 1e6;
-}
+using bench::die;
+using bench::peakRssMb;
+using bench::timeMs;
 
 void report(const char *name, double program, double raw)
 {
@@ -80,17 +71,6 @@ qint64 lineCount(const QString &path, const QByteArray &only = QByteArray())
         n += line == only;
     }
     return n;
-}
-
-long peakRssMb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLong() / 1024;
-    return -1;
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 //
 // The window runs on the offscreen platform. The first run builds the text search's index
 // and the number search's indexes in the file (once, minutes at a million complaints).
+#include "benchutil.h"
 #include "catalogue.h"
 #include "complaintsearch.h"
 #include "dataflags.h"
@@ -41,21 +42,11 @@
 
 namespace {
 
+using bench::die;
+using bench::peakRssMb;
+using bench::timeMs;
+
 QString g_path;
-
-[[noreturn]] void die(const QString &why)
-{
-    std::fprintf(stderr, "bench: %s\n", qPrintable(why));
-    std::exit(1);
-}
-
-double timeMs(const std::function<void()> &f)
-{
-    QElapsedTimer t;
-    t.start();
-    f();
-    return double(t.nsecsElapsed()) / 1e6;
-}
 
 // Runs raw and program alternately and compares the medians. The window is painted between
 // the rounds, not within them: painting is timed on its own.
@@ -130,17 +121,6 @@ QByteArray allColumns()
         if (!f.calculated)
             cols << QLatin1Char('"') + f.name + QLatin1Char('"');
     return cols.join(QStringLiteral(", ")).toUtf8();
-}
-
-long peakRssMb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLong() / 1024;
-    return -1;
 }
 
 // Lets the window lay out and paint what it shows now.

@@ -9,6 +9,7 @@
 //
 // The server comes from RK_PG_HOST, RK_PG_PORT, RK_PG_USER and RK_PG_PASSWORD (scripts/bench
 // starts one); without them the benchmark says so and does nothing.
+#include "benchutil.h"
 #include "catalogue.h"
 #include "pgengine.h"
 #include "table.h"
@@ -25,6 +26,9 @@
 
 namespace {
 
+using bench::peakRssMb;
+using bench::timeMs;
+
 constexpr int kLoadVersion = 1;
 const TableDef *g_def = nullptr;
 PgLogin g_login;
@@ -34,14 +38,6 @@ QString g_database;
 {
     std::fprintf(stderr, "bench pg: %s\n", qPrintable(why));
     std::exit(1);
-}
-
-double timeMs(const std::function<void()> &f)
-{
-    QElapsedTimer t;
-    t.start();
-    f();
-    return double(t.nsecsElapsed()) / 1e6;
 }
 
 // Runs program and raw alternately and compares the median of each (the mean, for steps whose
@@ -130,17 +126,6 @@ QByteArray columns()
         if (!f.calculated)
             cols << QLatin1Char('"') + f.name + QLatin1Char('"');
     return cols.join(QStringLiteral(", ")).toUtf8();
-}
-
-long peakRssMb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLong() / 1024;
-    return -1;
 }
 
 // One value in COPY's text form.

@@ -5,6 +5,7 @@
 //   rss: N MB
 //
 //   rk_bench_table FILE       (a database made by rk_benchgen)
+#include "benchutil.h"
 #include "catalogue.h"
 #include "sqliteengine.h"
 #include "table.h"
@@ -20,22 +21,12 @@
 
 namespace {
 
+using bench::die;
+using bench::peakRssMb;
+using bench::timeMs;
+
 QString g_path;
 const TableDef *g_def = nullptr;
-
-[[noreturn]] void die(const QString &why)
-{
-    std::fprintf(stderr, "bench: %s\n", qPrintable(why));
-    std::exit(1);
-}
-
-double timeMs(const std::function<void()> &f)
-{
-    QElapsedTimer t;
-    t.start();
-    f();
-    return double(t.nsecsElapsed()) / 1e6;
-}
 
 // Runs program and raw alternately and compares the median of each (the mean, for steps whose
 // cost comes in pages, so that the reads are shared out fairly).
@@ -115,17 +106,6 @@ QByteArray columns()
         if (!f.calculated)
             cols << QLatin1Char('"') + f.name + QLatin1Char('"');
     return cols.join(QStringLiteral(", ")).toUtf8();
-}
-
-long peakRssMb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLong() / 1024;
-    return -1;
 }
 
 } // namespace

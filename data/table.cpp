@@ -1639,6 +1639,23 @@ bool Table::SetIndexName(const QString &name)
             m_indexFields.clear();
         return true;
     }
+    return changeOrder(name, {});
+}
+
+bool Table::SetIndexFieldNames(const QStringList &fields)
+{
+    m_error.clear();
+    if (!Active()) {
+        m_indexFields = fields;
+        if (!fields.isEmpty())
+            m_indexName.clear();
+        return true;
+    }
+    return changeOrder({}, fields);
+}
+
+bool Table::changeOrder(const QString &name, const QStringList &fields)
+{
     if (!checkBrowseMode())
         return false;
     const QString oldName = m_indexName;
@@ -1646,7 +1663,7 @@ bool Table::SetIndexName(const QString &name)
     const Row *cur = m_unloaded ? nullptr : activeRow();
     const std::optional<Row> keep = cur ? std::optional<Row>(*cur) : std::nullopt;
     m_indexName = name;
-    m_indexFields.clear();
+    m_indexFields = fields;
     if (!buildOrder()) {
         const DbError e = m_error;
         m_indexName = oldName;
@@ -1667,38 +1684,6 @@ bool Table::SetIndexName(const QString &name)
     } else {
         loadFromStart();
     }
-    m_error.clear();
-    notify(Notify::Layout);
-    return true;
-}
-
-bool Table::SetIndexFieldNames(const QStringList &fields)
-{
-    m_error.clear();
-    if (!Active()) {
-        m_indexFields = fields;
-        if (!fields.isEmpty())
-            m_indexName.clear();
-        return true;
-    }
-    if (!checkBrowseMode())
-        return false;
-    const QString oldName = m_indexName;
-    const QStringList oldFields = m_indexFields;
-    const qint64 rid = m_unloaded ? 0 : (activeRow() ? activeRow()->rid : 0);
-    m_indexName.clear();
-    m_indexFields = fields;
-    if (!buildOrder()) {
-        const DbError e = m_error;
-        m_indexName = oldName;
-        m_indexFields = oldFields;
-        buildOrder();
-        m_error = e;
-        return false;
-    }
-    invalidateCounts();
-    if (rid == 0 || !positionOn(rid))
-        loadFromStart();
     m_error.clear();
     notify(Notify::Layout);
     return true;

@@ -211,6 +211,8 @@ private:
 
     // SQL pieces.
     bool buildOrder();
+    // Switches the order to an index by name or by fields, keeping the current record.
+    bool changeOrder(const QString &name, const QStringList &fields);
     bool parseFilter(const QString &text, std::unique_ptr<FilterNode> &out);
     QString selectList() const;
     QString whereBase(QVariantList &params, bool forPaging) const;

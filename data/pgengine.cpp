@@ -215,7 +215,8 @@ bool PgEngine::open(const PgLogin &login, const QString &database)
         m_conn = conn;
         m_database = database;
         m_login = login;
-        ensureCollations();
+        if (login.prepareCollations)
+            ensureCollations();
         clearError();
         return true;
     }

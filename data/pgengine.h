@@ -20,6 +20,9 @@ struct PgLogin {
     QString user;
     QString password;
     int connectTimeoutSeconds = 10;
+    // Off for a connection that only checks the login or lists the databases: it leaves the
+    // database it lands in as it is.
+    bool prepareCollations = true;
 };
 
 class PgEngine : public DbEngine {

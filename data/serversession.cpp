@@ -1,6 +1,7 @@
 #include "serversession.h"
 
 #include "dbengine.h"
+#include "pgengine.h"
 #include "settings.h"
 #include "sqliteengine.h"
 #include "table.h"
@@ -9,9 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <libpq-fe.h>
-
-#include <vector>
 
 namespace {
 
@@ -23,58 +21,23 @@ TcpIpEngineFactory &tcpIpFactory()
 
 const QString kAliasSuffix = QStringLiteral(".ff2");
 
-// A libpq connection that closes itself.
-struct PgConnection {
-    PGconn *conn = nullptr;
-    ~PgConnection()
-    {
-        if (conn)
-            PQfinish(conn);
-    }
-};
-
-// Connects to a database of the server. On failure `error` says whether the server could not
-// be reached or did not take the user and password.
-bool pgConnect(const ServerLogin &login, PgConnection &c, DbError &error)
+// Connects to a database of the server as the session's login, to check that the server
+// answers and takes the user and password, or to list its databases. The engine words the
+// failure from the server's condition code, whatever language the server writes in.
+bool pgConnect(const ServerLogin &login, PgEngine &pg, DbError &error)
 {
-    const QByteArray host = login.address.host.toUtf8();
-    const QByteArray port = QByteArray::number(login.address.port);
-    const QByteArray db = login.database.toUtf8();
-    const QByteArray user = login.user.toUtf8();
-    const QByteArray password = login.password.toUtf8();
-    std::vector<const char *> keys = {"host", "port", "dbname", "user", "connect_timeout",
-                                      "application_name", "client_encoding"};
-    std::vector<const char *> values = {host.constData(), port.constData(), db.constData(),
-                                        user.constData(), "5", "Reklamasjon", "UTF8"};
-    // Without a password libpq may still find one in the user's own password file.
-    if (!login.password.isEmpty()) {
-        keys.push_back("password");
-        values.push_back(password.constData());
-    }
-    keys.push_back(nullptr);
-    values.push_back(nullptr);
-    c.conn = PQconnectdbParams(keys.data(), values.data(), 0);
-    if (c.conn && PQstatus(c.conn) == CONNECTION_OK)
+    PgLogin l;
+    l.host = login.address.host;
+    l.port = login.address.port;
+    l.user = login.user;
+    l.password = login.password;
+    l.connectTimeoutSeconds = 5;
+    l.prepareCollations = false;
+    if (pg.open(l, login.database)) {
+        error.clear();
         return true;
-    const QString why = c.conn ? QString::fromUtf8(PQerrorMessage(c.conn)).trimmed() : QString();
-    const QString where = login.address.host + QStringLiteral(":") + QString::number(login.address.port);
-    const bool refusedLogin = (c.conn && PQconnectionNeedsPassword(c.conn))
-                              || why.contains(QLatin1String("authentication failed"))
-                              || why.contains(QLatin1String("no password supplied"))
-                              || (why.contains(QLatin1String("role \"")) && why.contains(QLatin1String("does not exist")));
-    error.clear();
-    if (refusedLogin) {
-        error.code = DbErrorCode::SessionFailed;
-        error.message = QStringLiteral("Databaseserveren %1 godtar ikke brukernavnet eller passordet").arg(where);
-    } else if (why.contains(QLatin1String("database \"")) && why.contains(QLatin1String("does not exist"))) {
-        error.code = DbErrorCode::DatabaseMissing;
-        error.message = QStringLiteral("Databasen finnes ikke");
-    } else {
-        error.code = DbErrorCode::SessionFailed;
-        error.message = QStringLiteral("Finner ikke databaseserveren %1").arg(where);
     }
-    // The server's own words, for the log; libpq never repeats the password in them.
-    error.detail = why;
+    error = pg.lastError();
     return false;
 }
 
@@ -173,10 +136,10 @@ bool ServerSession::SetActive(bool on)
         ServerLogin login;
         if (!serverLogin(login, QStringLiteral("postgres")))
             return false;
-        PgConnection c;
+        PgEngine pg;
         DbError e;
         // The maintenance database may be gone; the server has then still taken the login.
-        if (!pgConnect(login, c, e) && e.code != DbErrorCode::DatabaseMissing) {
+        if (!pgConnect(login, pg, e) && e.code != DbErrorCode::DatabaseMissing) {
             m_error = e;
             return false;
         }
@@ -214,24 +177,17 @@ bool ServerSession::GetAliasNames(QStringList &names)
     ServerLogin login;
     if (!serverLogin(login, QStringLiteral("postgres")))
         return false;
-    PgConnection c;
-    if (!pgConnect(login, c, m_error)) {
+    PgEngine pg;
+    if (!pgConnect(login, pg, m_error)) {
         // Without the maintenance database, ask the one the user works in.
         login.database = ReadNetAlias();
-        if (!pgConnect(login, c, m_error))
+        if (!pgConnect(login, pg, m_error))
             return false;
     }
-    PGresult *r = PQexec(c.conn, "SELECT datname FROM pg_database WHERE datallowconn AND NOT datistemplate"
-                                 " AND has_database_privilege(datname, 'CONNECT') ORDER BY datname");
-    const bool ok = PQresultStatus(r) == PGRES_TUPLES_OK;
-    if (ok)
-        for (int i = 0; i < PQntuples(r); ++i)
-            names << QString::fromUtf8(PQgetvalue(r, i, 0));
-    else
-        fail(DbErrorCode::SessionFailed, QStringLiteral("Kan ikke lese databasene på serveren"),
-             QString::fromUtf8(PQerrorMessage(c.conn)).trimmed());
-    PQclear(r);
-    return ok;
+    if (!pg.databaseNames(names))
+        return fail(DbErrorCode::SessionFailed, QStringLiteral("Kan ikke lese databasene på serveren"),
+                    pg.lastError().message);
+    return true;
 }
 
 bool ServerSession::IsAlias(const QString &alias)

@@ -1,6 +1,6 @@
 // The printed listing of a table, printed to PDF and read back, and the table window keys
 // that print, export and show the information window.
-#include "../data/modalwatch.h"
+#include "modalwatch.h"
 #include "../print/pdftools.h"
 
 #include "field.h"

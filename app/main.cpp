@@ -1,6 +1,7 @@
 // Start-up and end of the program. Each step relies on the steps before it.
 #include "connection.h"
 #include "dataflags.h"
+#include "datawindows.h"
 #include "localtimezone.h"
 #include "programinfo.h"
 #include "programstop.h"
@@ -175,6 +176,8 @@ int main(int argc, char **argv)
     PinLocalTimeZone();
 
     QApplication app(argc, argv);
+    // The windows behind the error seam, before anything can fail.
+    InstallDataWindows();
     startSettingsAndLog();
     initApplication(app);
     InstallTablePrintKey();

@@ -16,7 +16,7 @@
 #include "tableexport.h"
 #include "tableops.h"
 #include "tdatafiler.h"
-#include "terrorform.h"
+#include "databaseerror.h"
 #include "textindex.h"
 
 #include <QApplication>

@@ -1,18 +1,15 @@
 #include "log.h"
 
+#include "errorseam.h"
 #include "fileutils.h"
 #include "settings.h"
 #include "systemqueries.h"
 
-#include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
-#include <QMessageBox>
 #include <QRegularExpression>
-
-#include <cstdio>
 
 namespace {
 
@@ -29,16 +26,11 @@ LogState &ls()
     return s;
 }
 
-// The text-file operations report their failures themselves, as the suite's programs do.
-// Without a GUI (early start-up, a command-line tool) the text goes to standard error.
-void showFailure(const QString &text)
+// The text-file operations report their failures through the error seam, as the suite's
+// programs show them.
+void showFailure(const QString &text, int code = 0)
 {
-    if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
-        QMessageBox box(QMessageBox::Critical, QStringLiteral("FEIL"), text, QMessageBox::Ok);
-        box.exec();
-        return;
-    }
-    std::fprintf(stderr, "FEIL: %s\n", text.toLocal8Bit().constData());
+    ReportFailure({FailureKind::File, text, {}, code});
 }
 
 QString openFailure(const QString &path, int code)
@@ -137,7 +129,7 @@ int OpenTextRead(TextFile &file, const QString &path)
 {
     const int rc = file.openRead(path);
     if (rc != 0)
-        showFailure(openFailure(path, rc));
+        showFailure(openFailure(path, rc), rc);
     return rc;
 }
 
@@ -145,7 +137,7 @@ int OpenTextAppend(TextFile &file, const QString &path)
 {
     const int rc = file.openAppend(path);
     if (rc != 0)
-        showFailure(openFailure(path, rc));
+        showFailure(openFailure(path, rc), rc);
     return rc;
 }
 
@@ -153,7 +145,7 @@ int CreateTextFile(TextFile &file, const QString &path)
 {
     const int rc = file.create(path);
     if (rc != 0)
-        showFailure(QStringLiteral("Feil under oppretting av ny fil: %1  (%2)").arg(path).arg(rc));
+        showFailure(QStringLiteral("Feil under oppretting av ny fil: %1  (%2)").arg(path).arg(rc), rc);
     return rc;
 }
 
@@ -166,7 +158,7 @@ int CloseTextFile(TextFile &file)
 {
     const int rc = file.close();
     if (rc != 0)
-        showFailure(QStringLiteral("Feil under lukking av fil"));
+        showFailure(QStringLiteral("Feil under lukking av fil"), rc);
     return rc;
 }
 

@@ -1,6 +1,6 @@
 #include "tableops.h"
 
-#include "dialogs.h"
+#include "errorseam.h"
 #include "errortexts.h"
 #include "log.h"
 #include "settings.h"
@@ -8,12 +8,10 @@
 #include "dbengine.h"
 #include "table.h"
 #include "tableexport.h"
-#include "tinfodialog.h"
 
 #include <QApplication>
 #include <QCursor>
 #include <QHash>
-#include <QMessageBox>
 #include <QPair>
 
 namespace {
@@ -92,8 +90,7 @@ void exportHtml(Table &table)
     QString error;
     if (ExportTableHtml(table, table.TableName(), &error))
         return;
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("FEIL"), error, QMessageBox::Ok);
-    box.exec();
+    ReportFailure({FailureKind::File, error, {}, 0});
 }
 
 } // namespace
@@ -264,7 +261,7 @@ bool ConfirmDelete()
 {
     if (ReadSetting(QStringLiteral("Bekreft_Slett")) == QLatin1String("Nei"))
         return true;
-    return AskYesNo(QStringLiteral("slette denne posten ?"));
+    return AskUser({QuestionKind::Delete, QStringLiteral("slette denne posten ?"), false});
 }
 
 bool ConfirmSaveNew()
@@ -305,8 +302,6 @@ void TableKeyCommand(Table &table, int key, Qt::KeyboardModifiers modifiers)
             (*it)(table);
         else if (mods == Qt::ControlModifier && key == Qt::Key_F8)
             exportHtml(table);
-        else if (mods == Qt::ShiftModifier && key == Qt::Key_F1)
-            ShowTableInfo(table);
     }
     if (g_autoTimer)
         g_autoTimer();

@@ -1,6 +1,6 @@
 #pragma once
-// The guarded table operations. Each catches the table's failure, reports it in the database
-// error window (DatabaseErrorText) and the log, and returns false, so that the caller can
+// The guarded table operations. Each catches the table's failure, reports it through
+// DatabaseErrorText (the database error window and the log), and returns false, so that the caller can
 // simply stop. An event handler's silent abort stays silent: the operation returns false
 // without a report.
 //
@@ -9,7 +9,7 @@
 // that knows the aliases, the print key, the auto-close countdown) are hooks: until one is set,
 // its part does nothing and says so by its result.
 #include "dataflags.h"
-#include "terrorform.h"
+#include "databaseerror.h"
 
 #include <QString>
 #include <Qt>
@@ -46,8 +46,8 @@ bool ConfirmDelete();
 bool ConfirmSaveNew();
 
 // The function keys of a table window (key: a Qt::Key; the modifiers must match exactly).
-// Ctrl+F8 writes the table's HTML page and opens it, Shift+F1 shows the table information
-// window; an action set for a key below takes its place.
+// Ctrl+F8 writes the table's HTML page and opens it; an action set for a key below takes its
+// place (the program sets Shift+F1 to the table information window, datawindows.h).
 void TableKeyCommand(Table &table, int key, Qt::KeyboardModifiers modifiers);
 
 // --- Hooks -----------------------------------------------------------------------------------

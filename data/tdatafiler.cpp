@@ -2,9 +2,8 @@
 
 #include "catalogue.h"
 #include "dbengine.h"
-#include "dialogs.h"
+#include "errorseam.h"
 #include "tableops.h"
-#include "terrorform.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -316,9 +315,10 @@ void TDataFiler::UtstyrTableAfterDelete(Table &DataSet)
 
 void TDataFiler::FakturatableBeforeDelete(Table &)
 {
-    ShowMessageWindow(QStringLiteral("Kan ikke slette faktura"),
-                      QStringLiteral("Du kan sette faktura som feil-faktura ved å velge \"Mulihgeter|Merke faktura som feil\"."),
-                      QString(), MsgInformation);
+    ReportFailure({FailureKind::Notice, QStringLiteral("Kan ikke slette faktura"),
+                   {QStringLiteral("Du kan sette faktura som feil-faktura ved å velge \"Mulihgeter|Merke faktura som feil\"."),
+                    QString()},
+                   0});
     Abort();
 }
 

@@ -3,7 +3,7 @@
 #include "dbengine.h"
 #include "field.h"
 #include "table.h"
-#include "terrorform.h"
+#include "databaseerror.h"
 
 namespace {
 

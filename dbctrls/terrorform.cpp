@@ -152,15 +152,3 @@ void TErrorForm::Visloggfil1Click()
 {
     OpenDocument(LogFileName());
 }
-
-void DatabaseErrorText(int code, const QString &message, const QString &detail)
-{
-    if (OpeningAllTables())
-        return;
-    const ErrorReport report = MakeErrorReport(code, message, detail);
-    TErrorForm form;
-    form.ShowReport(report);
-    for (const QString &line : report.logLines)
-        WriteLog(line);
-    form.exec();
-}

@@ -1,7 +1,7 @@
 #pragma once
 // The database error window "FEIL": a heading, a second line, a status bar with the error's
 // category, code and detail text, and the menu "&Handling" to end the program or look at the
-// log. DatabaseErrorText is the one way the program reports a database failure.
+// log. The data layer reaches it through DatabaseErrorText and the error seam (datawindows.h).
 #include "errortexts.h"
 
 #include <QDialog>
@@ -42,7 +42,3 @@ protected:
     // Centred on the screen once its size is final, whatever the font makes of the texts.
     void showEvent(QShowEvent *event) override;
 };
-
-// Shows the error window for code with the caller's message and detail, modally, and writes
-// its two log lines. Does nothing at all while all tables are being opened.
-void DatabaseErrorText(int code, const QString &message, const QString &detail);

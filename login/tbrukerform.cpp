@@ -9,7 +9,7 @@
 #include "serversession.h"
 #include "settings.h"
 #include "systemqueries.h"
-#include "terrorform.h"
+#include "databaseerror.h"
 #include "ticmpclient.h"
 
 #include <QEvent>

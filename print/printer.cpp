@@ -1,11 +1,11 @@
 #include "printer.h"
 
+#include "errorseam.h"
 #include "log.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QMarginsF>
-#include <QMessageBox>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPointer>
@@ -188,6 +188,5 @@ bool RunPrintDialog(const QString &documentName)
 void ShowPrintError(const QString &text)
 {
     WriteLog(QStringLiteral("FEIL: ") + text);
-    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("FEIL"), text, QMessageBox::Ok);
-    box.exec();
+    ReportFailure({FailureKind::Printer, text, {}, 0});
 }

@@ -1,6 +1,6 @@
 #include "printjob.h"
 
-#include "dialogs.h"
+#include "errorseam.h"
 #include "printer.h"
 #include "settings.h"
 
@@ -63,7 +63,7 @@ bool PrintJob::SelectPrinter()
     // A printer cannot be reconfigured while it prints, so the running document is dealt
     // with first. Keeping it means finishing it as it is, so its pages are not lost.
     if (m_painter.isActive()) {
-        const bool abort = AskJaNei(QStringLiteral("En utskrift pågår allerede, vil du avbryte denne ?"), true);
+        const bool abort = AskUser({QuestionKind::YesNo, QStringLiteral("En utskrift pågår allerede, vil du avbryte denne ?"), true});
         stopRunningJob(abort);
     }
 

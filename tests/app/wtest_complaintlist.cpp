@@ -3,6 +3,7 @@
 // painted grid), sorting by a title click, the text and number searches, the record window's
 // hooks and the export through the save dialog.
 #include "complaintstatus.h"
+#include "datawindows.h"
 #include "dbgrid.h"
 #include "settings.h"
 #include "sqliteengine.h"
@@ -134,6 +135,7 @@ class ComplaintListTest : public QObject {
 private slots:
     void initTestCase()
     {
+        InstallDataWindows(); // as the program does at start
         connect(&m_modalGuard, &QTimer::timeout, this, [this] {
             QWidget *w = QApplication::activeModalWidget();
             if (!w || !w->isVisible())

@@ -2,6 +2,7 @@
 // "Ny", a search after typing into a new complaint, a filter change that cannot store a
 // pending edit, and texts that can be read whole in the program's own font.
 #include "dbgrid.h"
+#include "datawindows.h"
 #include "settings.h"
 #include "sqliteengine.h"
 #include "tdatafiler.h"
@@ -53,6 +54,7 @@ class ListInUseTest : public QObject {
 private slots:
     void initTestCase()
     {
+        InstallDataWindows(); // as the program does at start
         connect(&m_modalGuard, &QTimer::timeout, this, [this] {
             QWidget *w = QApplication::activeModalWidget();
             if (!w || !w->isVisible())

@@ -1,6 +1,7 @@
 // The main window frame driven as a user would: its caption, its menu, its width limit and
 // its stored placement, on a settings store started in a scratch folder.
 #include "dataflags.h"
+#include "datawindows.h"
 #include "programname.h"
 #include "settings.h"
 #include "treklamasjonform.h"
@@ -121,6 +122,7 @@ private:
 
 void FrameTest::initTestCase()
 {
+    InstallDataWindows(); // as the program does at start
     QVERIFY(m_base.isValid() && m_work.isValid());
     qputenv("APPDATA", QFile::encodeName(m_base.path()));
     m_oldCwd = QDir::currentPath();

@@ -2,6 +2,7 @@
 // navigator insert and double-click show it on the shared cursor, and a status picked in the
 // record window is stored when the user moves on in the list.
 #include "dbgrid.h"
+#include "datawindows.h"
 #include "settings.h"
 #include "sqliteengine.h"
 #include "tdatafiler.h"
@@ -53,6 +54,7 @@ class RecordFromListTest : public QObject {
 private slots:
     void initTestCase()
     {
+        InstallDataWindows(); // as the program does at start
         connect(&m_modalGuard, &QTimer::timeout, this, [this] {
             QWidget *w = QApplication::activeModalWidget();
             if (!w || !w->isVisible())

@@ -3,6 +3,7 @@
 // navigator's insert, the three lookups copying numbers and names, the register button, the
 // buttons whose windows are missing, and the stored placement.
 #include "dbengine.h"
+#include "datawindows.h"
 #include "dbgrid.h"
 #include "settings.h"
 #include "sqliteengine.h"
@@ -142,6 +143,7 @@ class RecordWindowTest : public QObject {
 private slots:
     void initTestCase()
     {
+        InstallDataWindows(); // as the program does at start
         connect(&m_modalGuard, &QTimer::timeout, this, [this] {
             QWidget *w = QApplication::activeModalWidget();
             if (!w || !w->isVisible())

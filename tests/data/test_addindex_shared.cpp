@@ -59,7 +59,7 @@ TEST_P(AddIndexShared, TableStaysOpenWhenTheIndexCannotBeMade)
     tb.SetExclusive(true);
     ASSERT_TRUE(tb.Open()) << tb.LastError().message.toStdString();
 
-    ModalWatch watch;
+    FailureRecorder watch;
     TableSetIndex(ta, QStringLiteral("kunde"));
     ASSERT_EQ(watch.errors.size(), 1);
     EXPECT_EQ(watch.errors[0].heading, "Kan ikke lage index: kunde (felt:kunde)");

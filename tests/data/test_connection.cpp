@@ -316,7 +316,7 @@ TEST_F(Connection, AServerThatDoesNotAnswerStopsStartUpWith4099AndSaysSo)
     WriteSetting("Net_Protokoll", "TCP/IP");
     WriteSetting("Net_Servernavn", server);
     WriteSetting("Database_Salg_Åpnes", "1");
-    ModalWatch watch;
+    FailureRecorder watch;
     create();
 
     ASSERT_EQ(watch.errors.size(), 1);
@@ -348,7 +348,7 @@ TEST_F(Connection, AWrongPasswordStopsStartUpWith4099AndSaysSo)
     WriteSetting("Net_Servernavn", server);
     SetCurrentUserName(qEnvironmentVariable("RK_PG_USER"));
     SetLoginPassword("feil-" + qEnvironmentVariable("RK_PG_PASSWORD"));
-    ModalWatch watch;
+    FailureRecorder watch;
     create();
     ASSERT_EQ(watch.errors.size(), 1);
     EXPECT_TRUE(watch.errors.first().second.contains("godtar ikke brukernavnet eller passordet"))
@@ -382,7 +382,7 @@ TEST_F(Connection, AWrongPasswordStopsStartUpWith4099AndSaysSo)
     WriteSetting("Database_Timer_Åpnes", "1");
     WriteSetting("Database_Timer_Mappe", "finnes_ikke");
     {
-        ModalWatch quiet;
+        FailureRecorder quiet;
         TDataFiler &df = create();
         EXPECT_TRUE(df.Serversession->Active()) << df.Serversession->LastError().message.toStdString();
         EXPECT_FALSE(ProgramStopRequested());
@@ -410,7 +410,7 @@ TEST_F(Connection, AProtocolThatCannotBeServedEndsTheProcessWith4098)
     qputenv("RK_CONNECTION_ROOT", m_root.toLocal8Bit());
     EXPECT_EXIT(
         {
-            ModalWatch watch;
+            FailureRecorder watch;
             create();
         },
         ::testing::ExitedWithCode(4098 % 256), "");
@@ -450,7 +450,7 @@ TEST_F(Connection, GroupsOpenOnTheirAliasesWithTheirModesAndMoveTheProgress)
     EXPECT_FALSE(OpeningAllTables());
 
     // A read-only group refuses new records with its text.
-    ModalWatch watch;
+    FailureRecorder watch;
     EXPECT_FALSE(TableInsert(*df.ReklamasjonTable));
     ASSERT_EQ(watch.errors.size(), 1);
     EXPECT_EQ(watch.errors.first().heading, "Kan ikke sette inn ny post i skrivebeskyttet tabell");
@@ -491,7 +491,7 @@ TEST_F(Connection, ATableOnAnUnknownAliasIsOnlyLoggedAndTheOthersStillOpen)
     WriteSetting("Database_Timer_Åpnes", "1");
     WriteSetting("Database_Timer_Mappe", "Finnesikke");
     WriteSetting("Database_Reise_Åpnes", "1");
-    ModalWatch watch;
+    FailureRecorder watch;
     TDataFiler &df = create();
     EXPECT_EQ(watch.errors.size(), 0);
     EXPECT_TRUE(logged().contains("FEIL UNDER ÅPNING AV TABELL! DB: Finnesikke:TIMER"));

@@ -140,7 +140,7 @@ TEST_P(RowVersions, APostOverAnotherDesksChangeIsRefusedWithTheReason)
             ASSERT_TRUE(TablePost(*b));
         }
 
-        ModalWatch watch;
+        FailureRecorder watch;
         EXPECT_FALSE(TablePost(*a));
         ASSERT_EQ(watch.errors.size(), 1);
         const QString second = QStringLiteral("Lever: ") + QString::fromUtf8(c.reason);
@@ -158,7 +158,7 @@ TEST_P(RowVersions, APostOverAnotherDesksChangeIsRefusedWithTheReason)
     ASSERT_TRUE(a->First());
     ASSERT_TRUE(TableEdit(*a));
     a->FieldByName("Navn")->SetAsString("Fra A igjen");
-    ModalWatch watch;
+    FailureRecorder watch;
     EXPECT_TRUE(TablePost(*a));
     EXPECT_TRUE(watch.errors.isEmpty());
     EXPECT_EQ(storedName(a->FieldByName("Nr")->AsInteger()), "Fra A igjen");

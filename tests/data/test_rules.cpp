@@ -355,7 +355,7 @@ TEST_P(Rules, PartsThatCannotFollowTheProjectAreReported)
     df->SystemTableTEKST->SetAsString("Endret her");
     ASSERT_TRUE(db().exec("UPDATE " + q("SYSTEMER") + " SET " + SqlDialect::versionColumn() + " = "
                           + SqlDialect::versionColumn() + " + 1"));
-    ModalWatch watch;
+    FailureRecorder watch;
     ASSERT_TRUE(pro.First());
     ASSERT_EQ(watch.errors.size(), 1);
     EXPECT_EQ(watch.errors[0].heading, "Kan ikke lage filter på dette prosjekt");

@@ -139,7 +139,7 @@ SeenError errorWindow(const char *heading, const char *second, const char *p0, c
 
 TEST_F(TableOps, OpenAndCloseLogWhoOpenedAndReopenAnOpenTable)
 {
-    ModalWatch watch;
+    FailureRecorder watch;
     ASSERT_TRUE(TableOpen(*m_table));
     EXPECT_TRUE(m_table->Active());
     ASSERT_TRUE(TableOpen(*m_table)); // reopens
@@ -153,7 +153,7 @@ TEST_F(TableOps, OpenAndCloseLogWhoOpenedAndReopenAnOpenTable)
 
 TEST_F(TableOps, OpenGivesATableWithoutAliasTheCurrentOne)
 {
-    ModalWatch watch;
+    FailureRecorder watch;
     m_table->SetDatabaseName(QString());
     ASSERT_TRUE(TableOpen(*m_table));
     EXPECT_EQ(m_table->DatabaseName(), "Verkstua");
@@ -168,7 +168,7 @@ TEST_F(TableOps, OpenGivesATableWithoutAliasTheCurrentOne)
 
 TEST_F(TableOps, NothingOpensWhileTheProgramEnds)
 {
-    ModalWatch watch;
+    FailureRecorder watch;
     SetProgramEnding(true);
     EXPECT_FALSE(TableOpen(*m_table));
     EXPECT_FALSE(m_table->Active());
@@ -184,7 +184,7 @@ TEST_F(TableOps, OpenFailuresNameTheAliasOrTheTable)
     {
         SetSessionHook([](Table &t) { return t.DatabaseName() == "Verkstua"; });
         m_table->SetDatabaseName("Ukjent");
-        ModalWatch watch;
+        FailureRecorder watch;
         EXPECT_FALSE(TableOpen(*m_table));
         ASSERT_EQ(watch.errors.size(), 1);
         EXPECT_EQ(watch.errors[0], errorWindow("Databasen finnes ikke", "Ukjent", "FlashFiler", "4101", ""));
@@ -202,7 +202,7 @@ TEST_F(TableOps, OpenFailuresNameTheAliasOrTheTable)
             return true;
         });
         m_table->SetDatabaseName("Lager");
-        ModalWatch watch;
+        FailureRecorder watch;
         EXPECT_FALSE(TableOpen(*m_table));
         EXPECT_FALSE(m_table->Active());
         ASSERT_EQ(watch.errors.size(), 1);
@@ -224,7 +224,7 @@ TEST_F(TableOps, OpenFailuresNameTheAliasOrTheTable)
 TEST_F(TableOps, EditAndPost)
 {
     fill({{1, "Berg", 1}});
-    ModalWatch watch;
+    FailureRecorder watch;
     ASSERT_TRUE(TableOpen(*m_table));
     EXPECT_TRUE(TablePost(*m_table)); // nothing pending
     ASSERT_TRUE(TableEdit(*m_table));
@@ -241,7 +241,7 @@ TEST_F(TableOps, EditAndPost)
 TEST_F(TableOps, PostRefusedByAKeyViolationCanBePostedAgain)
 {
     fill({{1, "Berg", 1}});
-    ModalWatch watch;
+    FailureRecorder watch;
     ASSERT_TRUE(TableOpen(*m_table));
     QFile::remove(LogFilePath());
     ASSERT_TRUE(TableInsert(*m_table));
@@ -262,7 +262,7 @@ TEST_F(TableOps, PostRefusedByAKeyViolationCanBePostedAgain)
 TEST_F(TableOps, InsertOpensTheTableAndStartsOneRecordOnly)
 {
     fill({{1, "Berg", 1}});
-    ModalWatch watch;
+    FailureRecorder watch;
     int inserts = 0;
     m_table->BeforeInsert = [&](Table &) { ++inserts; };
     ASSERT_TRUE(TableInsert(*m_table)); // closed: opened first
@@ -281,7 +281,7 @@ TEST_F(TableOps, InsertOpensTheTableAndStartsOneRecordOnly)
 
 TEST_F(TableOps, InsertRefusesAReadOnlyTable)
 {
-    ModalWatch watch;
+    FailureRecorder watch;
     m_table->SetReadOnly(true);
     EXPECT_FALSE(TableInsert(*m_table));
     EXPECT_EQ(m_table->State(), TableState::Browse); // opened, nothing started
@@ -292,7 +292,7 @@ TEST_F(TableOps, InsertRefusesAReadOnlyTable)
 TEST_F(TableOps, ASilentAbortStaysSilent)
 {
     fill({{1, "Berg", 1}});
-    ModalWatch watch;
+    FailureRecorder watch;
     ASSERT_TRUE(TableOpen(*m_table));
     m_table->BeforeInsert = [](Table &) { Abort(); };
     m_table->BeforePost = [](Table &) { Abort(); };
@@ -307,7 +307,7 @@ TEST_F(TableOps, ASilentAbortStaysSilent)
 TEST_F(TableOps, FirstOpensAndMovesToTheStart)
 {
     {
-        ModalWatch watch;
+        FailureRecorder watch;
         EXPECT_TRUE(TableFirst(*m_table)); // an empty table has nothing to fail on
         EXPECT_TRUE(m_table->Active());
         EXPECT_TRUE(watch.errors.isEmpty());
@@ -325,7 +325,7 @@ TEST_F(TableOps, FirstOpensAndMovesToTheStart)
 TEST_F(TableOps, FilterAppliesATextAndKeepsOneInForce)
 {
     fill({{1, "A", 1}, {2, "B", 3}, {3, "C", 5}, {4, "D", 10}});
-    ModalWatch watch;
+    FailureRecorder watch;
     m_table->SetIndexName("NR");
     ASSERT_TRUE(TableFilter(*m_table, "aktiv<5")); // closed: opened first
     EXPECT_TRUE(m_table->Filtered());
@@ -390,7 +390,7 @@ TEST_F(TableOps, FilterTextsOfTheProgramSelectTheirRecords)
         t.FieldByName("TEKST")->SetValue(QString::fromUtf8(r.tekst));
         ASSERT_TRUE(t.Post()) << t.LastError().message.toStdString();
     }
-    ModalWatch watch;
+    FailureRecorder watch;
     const std::pair<const char *, const char *> cases[] = {
         {"REG_NR=12001 AND AVLEST=FALSE", "ad"},
         {"REG_NR=12001 AND AVLEST=TRUE", "b"},
@@ -414,7 +414,7 @@ TEST_F(TableOps, FilterTextsOfTheProgramSelectTheirRecords)
 
 TEST_F(TableOps, FilterDeclinesAnEmptyUnfilteredTableButNotAnEmptyFilteredOne)
 {
-    ModalWatch watch;
+    FailureRecorder watch;
     ASSERT_TRUE(TableOpen(*m_table));
     EXPECT_FALSE(TableFilter(*m_table, "aktiv<5"));
     EXPECT_FALSE(m_table->Filtered());
@@ -435,7 +435,7 @@ TEST_F(TableOps, FilterThatDoesNotParseIsReported)
     for (const char *bad : {"aktiv<<5", "ukjent=1", "aktiv=1; DELETE FROM Firma", "Navn='uten slutt"}) {
         SCOPED_TRACE(bad);
         QFile::remove(LogFilePath());
-        ModalWatch watch;
+        FailureRecorder watch;
         EXPECT_FALSE(TableFilter(*m_table, QString::fromUtf8(bad)));
         ASSERT_EQ(watch.errors.size(), 1);
         EXPECT_EQ(watch.errors[0], errorWindow("Ingenting å filtrere", "Firma", "", "0", ""));
@@ -461,7 +461,7 @@ TEST_F(TableOps, FilterLeavesAnHourglassShownBeforeItInPlace)
 TEST_F(TableOps, SetIndexSelectsOrCreatesTheColumnsIndex)
 {
     fill({{1, "C", 5}, {2, "A", 1}, {3, "B", 3}});
-    ModalWatch watch;
+    FailureRecorder watch;
     ASSERT_TRUE(TableOpen(*m_table));
     TableSetIndex(*m_table, "Navn");
     EXPECT_EQ(m_table->IndexName(), "Navn");
@@ -492,7 +492,7 @@ TEST_F(TableOps, SetIndexSelectsOrCreatesTheColumnsIndex)
 TEST_F(TableOps, AddIndexKeepsTheTablesMode)
 {
     fill({{1, "A", 1}});
-    ModalWatch watch;
+    FailureRecorder watch;
     ASSERT_TRUE(TableOpen(*m_table));
     TableAddIndex(*m_table, "NavnNed", "Navn;Nr", IndexOptions{false, true, false});
     EXPECT_TRUE(m_table->HasIndex("NavnNed"));
@@ -523,7 +523,7 @@ TEST_F(TableOps, ChangeAliasMovesTheTableOnlyWhenTheDialogSaysOk)
         return true;
     });
     fill({{1, "A", 1}});
-    ModalWatch watch;
+    FailureRecorder watch;
     ASSERT_TRUE(TableOpen(*m_table));
     m_table->SetIndexName("Navn");
     WriteSetting("Database_SistBrukt", "Annen");
@@ -590,7 +590,7 @@ TEST(Confirmations, SaveNewUnlessLagreNyPostIsNei)
 TEST_F(TableOps, FunctionKeysActOnTheTableAndRestartTheCountdown)
 {
     fill({{1, "A", 1}});
-    ModalWatch watch;
+    FailureRecorder watch;
     int restarts = 0;
     SetAutoTimerHook([&] { ++restarts; });
     Table *printed = nullptr;

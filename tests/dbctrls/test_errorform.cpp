@@ -1,6 +1,8 @@
 // "Avbryt program" in the error window ends the process at once with exit code 0, from
 // inside the window's modal loop, without returning to the code that reported the error.
+#include "databaseerror.h"
 #include "dataflags.h"
+#include "datawindows.h"
 #include "modalwatch.h"
 #include "terrorform.h"
 
@@ -14,6 +16,7 @@ TEST(ErrorFormDeathTest, AvbrytProgramEndsTheProcessWithCodeZero)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     auto report = [] {
+        InstallDataWindows();
         ModalWatch watch([](QWidget *w) {
             auto *f = qobject_cast<TErrorForm *>(w);
             f->Handling1->popup(f->mapToGlobal(QPoint(0, 0)));

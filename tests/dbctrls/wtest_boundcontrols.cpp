@@ -11,7 +11,7 @@
 #include "dblookupcombo.h"
 #include "dbmemo.h"
 #include "dbnavigator.h"
-#include "modalwatch.h"
+#include "failurerecorder.h"
 
 #include <QHeaderView>
 #include <QLineEdit>
@@ -149,7 +149,7 @@ private slots:
         QCOMPARE(db.complaint->FieldByName(QStringLiteral("varseldato"))->AsDateTime().date(), QDate(2026, 12, 24));
 
         // A value the field refuses is reported and keeps the focus.
-        ModalWatch watch;
+        FailureRecorder watch;
         QTest::keyClick(nr, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(nr, QStringLiteral("tolv"));
         dato->setFocus();
@@ -271,7 +271,7 @@ private slots:
         QVERIFY(db.complaint->FieldByName(QStringLiteral("varseldato"))->SetAsString(QStringLiteral("01.02.2026")));
         QVERIFY(db.complaint->Post());
         db.complaint->FieldByName(QStringLiteral("ordrenr"))->SetDisplayFormat(QStringLiteral("0.00"));
-        ModalWatch watch;
+        FailureRecorder watch;
         Form f;
         auto *before = f.add<QLineEdit>();
         QWidget *bound = nullptr;

@@ -5,7 +5,7 @@
 #include "boundfixture.h"
 #include "dbedit.h"
 #include "dbgrid.h"
-#include "modalwatch.h"
+#include "failurerecorder.h"
 
 #include <QHeaderView>
 #include <QLineEdit>
@@ -47,7 +47,7 @@ struct GridWindow {
     void click(int row, int column) { QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell(row, column)); }
     QString text(int row, int column) const { return grid->model()->index(row, column).data().toString(); }
 
-    ModalWatch watch;   // an unexpected error window is closed and counted, never left to hang
+    FailureRecorder watch;   // an unexpected error window is closed and counted, never left to hang
     QWidget window;
     DBGrid *grid = nullptr;
     QLineEdit *other = nullptr;

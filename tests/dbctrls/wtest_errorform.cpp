@@ -1,6 +1,8 @@
 // The database error window as the user sees it: its texts, status bar panels and log lines
 // per code range, its menu driven with the mouse, and silence while all tables are opened.
+#include "databaseerror.h"
 #include "dataflags.h"
+#include "datawindows.h"
 #include "log.h"
 #include "modalwatch.h"
 #include "programstop.h"
@@ -46,6 +48,7 @@ class ErrorFormTest : public QObject {
 private slots:
     void initTestCase()
     {
+        InstallDataWindows();
         QVERIFY(m_dir.isValid());
         qputenv("APPDATA", m_dir.filePath("appdata").toLocal8Bit());
         // A desktop handler of our own that notes what it was asked to open.

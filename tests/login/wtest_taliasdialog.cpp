@@ -2,6 +2,7 @@
 // session with two databases: one table moves, every table reopens, or nothing changes.
 #include "taliasdialog.h"
 
+#include "datawindows.h"
 #include "clientconfig.h"
 #include "dataflags.h"
 #include "programstop.h"
@@ -60,6 +61,7 @@ private:
 private slots:
     void init()
     {
+        InstallDataWindows(); // as the program does at start
         m_dir = std::make_unique<QTemporaryDir>();
         QDir::setCurrent(m_dir->path());
         ResetSettingsStore();

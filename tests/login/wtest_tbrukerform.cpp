@@ -4,6 +4,7 @@
 // the ways out.
 #include "tbrukerform.h"
 
+#include "datawindows.h"
 #include "clientconfig.h"
 #include "connection.h"
 #include "dataflags.h"
@@ -84,6 +85,7 @@ private:
 private slots:
     void init()
     {
+        InstallDataWindows(); // as the program does at start
         m_dir = std::make_unique<QTemporaryDir>();
         QVERIFY(m_dir->isValid());
         QDir::setCurrent(m_dir->path());

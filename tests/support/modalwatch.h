@@ -3,7 +3,9 @@
 // questions): every new modal window is handed once to the handler, from inside its own
 // event loop. A window the handler leaves open is closed with result -77 and counted, so a
 // broken window cannot hang the test.
-#include "terrorform.h"
+// Error windows are known by their object names, so that tests of the layers below the
+// windows can use it without linking them.
+#include "failurerecorder.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -16,16 +18,18 @@
 #include <functional>
 #include <memory>
 
-// What an error window showed.
-struct SeenError {
-    QString caption, heading, second, panel[3];
-    bool operator==(const SeenError &) const = default;
-};
-
-inline SeenError ReadErrorForm(const TErrorForm *f)
+inline bool IsErrorForm(const QWidget *w)
 {
-    return {f->windowTitle(), f->Label1->text(), f->Label2->text(),
-            {f->PanelText(0), f->PanelText(1), f->PanelText(2)}};
+    return w && w->objectName() == QLatin1String("ErrorForm");
+}
+
+inline SeenError ReadErrorForm(const QWidget *f)
+{
+    auto label = [f](const char *name) {
+        const QLabel *l = f->findChild<QLabel *>(QLatin1String(name));
+        return l ? l->text() : QString();
+    };
+    return {f->windowTitle(), label("Label1"), label("Label2"), {label("Panel0"), label("Panel1"), label("Panel2")}};
 }
 
 class ModalWatch {
@@ -46,8 +50,10 @@ public:
 
     static void ClickOk(QWidget *w)
     {
-        if (auto *f = qobject_cast<TErrorForm *>(w))
-            QTest::mouseClick(f->BitBtn1, Qt::LeftButton);
+        if (!IsErrorForm(w))
+            return;
+        if (auto *ok = w->findChild<QPushButton *>(QStringLiteral("BitBtn1")))
+            QTest::mouseClick(ok, Qt::LeftButton);
     }
 
 private:
@@ -57,8 +63,8 @@ private:
         if (!w || !w->isVisible() || w == m_last)
             return;
         m_last = w;
-        if (auto *f = qobject_cast<TErrorForm *>(w)) {
-            errors << ReadErrorForm(f);
+        if (IsErrorForm(w)) {
+            errors << ReadErrorForm(w);
             if (m_handler)
                 m_handler(w);
             else

@@ -3,6 +3,7 @@
 #include "modalwatch.h"
 #include "../print/pdftools.h"
 
+#include "datawindows.h"
 #include "field.h"
 #include "printer.h"
 #include "printjob.h"
@@ -50,6 +51,7 @@ class TablePrint : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
+        InstallDataWindows(); // as the program does at start: Shift+F1 shows the table information
         s_dir = testenv::scratchDir().release();
         qputenv("APPDATA", (s_dir->path() + "/appdata").toLocal8Bit());
         const QString bin = s_dir->path() + "/bin";

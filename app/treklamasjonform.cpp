@@ -18,6 +18,7 @@
 #include "tdatafiler.h"
 #include "databaseerror.h"
 #include "textindex.h"
+#include "waitcursor.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -35,15 +36,6 @@
 TReklamasjonform *Reklamasjonform = nullptr;
 
 namespace {
-
-// The hourglass while a long step runs, put back whatever happens.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-};
 
 QToolButton *flatButton(QWidget *parent, const QString &name, const QIcon &icon, const QString &hint)
 {

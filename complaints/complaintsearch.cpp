@@ -3,6 +3,7 @@
 #include "cursorsql.h"
 #include "dbengine.h"
 #include "field.h"
+#include "frozencontrols.h"
 #include "table.h"
 #include "textcase.h"
 #include "textindex.h"
@@ -30,18 +31,6 @@ struct Match {
     // Fills in the candidates when they are first needed (past the records near the
     // current one); false, with why, when that fails.
     std::function<bool(Match &, QString *)> findCandidates;
-};
-
-// Bound controls stay still while the cursor moves, and are released whatever happens.
-class FrozenControls {
-public:
-    explicit FrozenControls(Table &t) : m_t(t) { m_t.DisableControls(); }
-    ~FrozenControls() { m_t.EnableControls(); }
-    FrozenControls(const FrozenControls &) = delete;
-    FrozenControls &operator=(const FrozenControls &) = delete;
-
-private:
-    Table &m_t;
 };
 
 SearchOutcome failedWith(QString *why, const QString &text)

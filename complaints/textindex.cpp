@@ -3,6 +3,7 @@
 #include "dbengine.h"
 #include "sqliteengine.h"
 #include "textcase.h"
+#include "transaction.h"
 
 #include <limits>
 
@@ -82,15 +83,14 @@ bool sqliteCreate(DbEngine &e)
             .arg(kFts, t, upTo, changed.join(QStringLiteral(" OR ")), deleteOld, insertNew),
         QStringLiteral("INSERT OR IGNORE INTO %1 (table_name, upto) VALUES ('%2', 0)").arg(kState, kTable),
     };
-    if (!e.begin())
+    Transaction unit(e);
+    if (!unit.begun())
         return false;
     for (const QString &s : steps) {
-        if (!e.exec(s)) {
-            e.rollback();
+        if (!e.exec(s))
             return false;
-        }
     }
-    return e.commit();
+    return unit.commit();
 }
 
 bool sqliteBuild(DbEngine &e, const TextIndexProgress &progress, QString *why, int stepRows)
@@ -119,7 +119,8 @@ bool sqliteBuild(DbEngine &e, const TextIndexProgress &progress, QString *why, i
                 *why = QStringLiteral("Avbrutt");
             return false;
         }
-        if (!e.begin())
+        Transaction unit(e);
+        if (!unit.begun())
             return failed(e, why, QStringLiteral("Kan ikke bygge søkeindeksen"));
         // The step ends stepRows rows on; the last step takes everything after, also
         // rows stored meanwhile, and hands the table over to the triggers in the same commit.
@@ -133,8 +134,8 @@ bool sqliteBuild(DbEngine &e, const TextIndexProgress &progress, QString *why, i
             && e.exec(QStringLiteral("UPDATE %1 SET upto = ? WHERE table_name = ?").arg(kState), {to, kTable});
         if (ok && to == kDone)
             ok = e.exec(QStringLiteral("INSERT INTO %1 (%1) VALUES ('optimize')").arg(kFts));
-        if (!ok || !e.commit()) {
-            e.rollback();
+        if (!ok || !unit.commit()) {
+            unit.rollback();
             return failed(e, why, QStringLiteral("Kan ikke bygge søkeindeksen"));
         }
         upto = to;
@@ -270,15 +271,16 @@ bool DropComplaintTextIndex(DbEngine &engine, QString *why)
         if (engine.tableExists(kState))
             steps << QStringLiteral("DELETE FROM %1 WHERE table_name = '%2'").arg(kState, kTable);
     }
-    if (!engine.begin())
+    Transaction unit(engine);
+    if (!unit.begun())
         return failed(engine, why, QStringLiteral("Kan ikke fjerne søkeindeksen"));
     for (const QString &s : steps) {
         if (!engine.exec(s)) {
-            engine.rollback();
+            unit.rollback();
             return failed(engine, why, QStringLiteral("Kan ikke fjerne søkeindeksen"));
         }
     }
-    if (!engine.commit())
+    if (!unit.commit())
         return failed(engine, why, QStringLiteral("Kan ikke fjerne søkeindeksen"));
     return true;
 }

@@ -8,6 +8,7 @@
 #include "tmsgform.h"
 #include "tslettedialog.h"
 #include "tvisprosessform.h"
+#include "waitcursor.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -169,11 +170,13 @@ bool AskYesNo(const QString &question)
 
 bool AskJaNei(const QString &question, bool defaultAnswer)
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    QPointer<TJaNeiForm> f = new TJaNeiForm(currentOwner());
-    f->Svar = defaultAnswer;
-    f->setQuestion(cut(question));
-    QApplication::restoreOverrideCursor();
+    QPointer<TJaNeiForm> f;
+    {
+        WaitCursor wait;
+        f = new TJaNeiForm(currentOwner());
+        f->Svar = defaultAnswer;
+        f->setQuestion(cut(question));
+    }
 
     f->exec();
     const bool answer = f ? f->Svar : defaultAnswer;

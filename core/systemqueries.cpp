@@ -3,6 +3,7 @@
 #include "log.h"
 #include "programname.h"
 #include "settings.h"
+#include "waitcursor.h"
 
 #include <QApplication>
 #include <QDir>
@@ -32,28 +33,6 @@ namespace {
 constexpr int MaxText = 255;
 
 QString limited(const QString &s) { return s.left(MaxText); }
-
-// The wait cursor for the lifetime of the object, only where there is a GUI to show it.
-class WaitCursor
-{
-public:
-    WaitCursor()
-        : m_on(qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr)
-    {
-        if (m_on)
-            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~WaitCursor()
-    {
-        if (m_on)
-            QGuiApplication::restoreOverrideCursor();
-    }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-
-private:
-    bool m_on;
-};
 
 QString withSeparator(const QString &folder)
 {

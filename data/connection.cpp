@@ -12,11 +12,10 @@
 #include "settings.h"
 #include "tableops.h"
 #include "tdatafiler.h"
+#include "waitcursor.h"
 #include "workingtime.h"
 
-#include <QApplication>
 #include <QCoreApplication>
-#include <QCursor>
 #include <QTimer>
 
 #include <limits>
@@ -30,28 +29,6 @@ QString groupKey(const QString &group, const char *what)
 {
     return QStringLiteral("Database_") + group + QLatin1Char('_') + QString::fromUtf8(what);
 }
-
-// The hourglass while the tables are closed or opened; left alone when it shows already.
-class WaitCursor {
-public:
-    WaitCursor()
-    {
-        const QCursor *c = QApplication::overrideCursor();
-        m_set = !(c && c->shape() == Qt::WaitCursor);
-        if (m_set)
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~WaitCursor() { restore(); }
-    void restore()
-    {
-        if (m_set)
-            QApplication::restoreOverrideCursor();
-        m_set = false;
-    }
-
-private:
-    bool m_set = false;
-};
 
 } // namespace
 

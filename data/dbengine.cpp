@@ -1,5 +1,7 @@
 #include "dbengine.h"
 
+#include "transaction.h"
+
 #include <QCryptographicHash>
 
 bool DbEngine::begin()
@@ -225,18 +227,19 @@ bool DbEngine::addIndex(const QString &table, const TableDef &def, const IndexDe
     // straight from the index when the cursor pages through them.
     if (!index.unique)
         cols << d.orderTerm(SqlDialect::rowIdColumn(), index.descending);
-    if (!ensureIndexCatalog() || !begin())
+    if (!ensureIndexCatalog())
+        return false;
+    Transaction unit(*this);
+    if (!unit.begun())
         return false;
     const QString phys = physicalIndexName(table, index.name);
     QVariant exists;
     if (!queryValue(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE table_name = ? AND index_key = ?")
                         .arg(d.quote(SqlDialect::indexCatalogTable())),
-                    {table.toLower(), normalIndexName(index.name)}, exists)) {
-        rollback();
+                    {table.toLower(), normalIndexName(index.name)}, exists))
         return false;
-    }
     if (exists.toLongLong() > 0) {
-        rollback();
+        unit.rollback();
         setError(0, QStringLiteral("Indeksen %1 finnes allerede").arg(index.name));
         return false;
     }
@@ -249,36 +252,33 @@ bool DbEngine::addIndex(const QString &table, const TableDef &def, const IndexDe
                      .arg(d.quote(SqlDialect::indexCatalogTable())),
                  {table.toLower(), normalIndexName(index.name), index.name.left(31),
                   fieldNames.join(QLatin1Char(';')), index.unique ? 1 : 0, index.descending ? 1 : 0,
-                  index.caseInsensitive ? 1 : 0})) {
-        rollback();
+                  index.caseInsensitive ? 1 : 0}))
         return false;
-    }
-    return commit();
+    return unit.commit();
 }
 
 bool DbEngine::dropIndex(const QString &table, const QString &name)
 {
     const SqlDialect &d = dialect();
     m_indexCache.remove(table.toLower());
-    if (!ensureIndexCatalog() || !begin())
+    if (!ensureIndexCatalog())
+        return false;
+    Transaction unit(*this);
+    if (!unit.begun())
         return false;
     qint64 n = 0;
     if (!exec(QStringLiteral("DELETE FROM %1 WHERE table_name = ? AND index_key = ?")
                   .arg(d.quote(SqlDialect::indexCatalogTable())),
-              {table.toLower(), normalIndexName(name)}, &n)) {
-        rollback();
+              {table.toLower(), normalIndexName(name)}, &n))
         return false;
-    }
     if (n == 0) {
-        rollback();
+        unit.rollback();
         setError(0, QStringLiteral("Indeksen %1 finnes ikke").arg(name));
         return false;
     }
-    if (!exec(QStringLiteral("DROP INDEX %1").arg(d.quote(physicalIndexName(table, name))))) {
-        rollback();
+    if (!exec(QStringLiteral("DROP INDEX %1").arg(d.quote(physicalIndexName(table, name)))))
         return false;
-    }
-    return commit();
+    return unit.commit();
 }
 
 bool DbEngine::ensureTable(const TableDef &def)
@@ -289,7 +289,8 @@ bool DbEngine::ensureTable(const TableDef &def)
         setError(DbErrorCode::CannotOpenTable, QStringLiteral("Tabellen mangler navn"));
         return false;
     }
-    if (!begin())
+    Transaction unit(*this);
+    if (!unit.begun())
         return false;
     bool ok = true;
     if (!tableExists(table)) {
@@ -336,8 +337,7 @@ bool DbEngine::ensureTable(const TableDef &def)
     if (!ok) {
         if (m_error.code == 0)
             m_error.code = DbErrorCode::CannotOpenTable;
-        rollback();
         return false;
     }
-    return commit();
+    return unit.commit();
 }

@@ -2,6 +2,7 @@
 #include "datasource.h"
 #include "dbengine.h"
 #include "filterexpr.h"
+#include "transaction.h"
 
 #include <algorithm>
 
@@ -1457,7 +1458,8 @@ bool Table::Post()
         params << m_buffer.rid << m_buffer.version;
     }
     sql += QStringLiteral(" RETURNING ") + selectList();
-    if (!m_engine->begin())
+    Transaction unit(*m_engine);
+    if (!unit.begun())
         return failFromEngine(QStringLiteral("Kan ikke lagre denne posten"));
     QVariantList storedRaw;
     bool got = false;
@@ -1466,11 +1468,11 @@ bool Table::Post()
             got = true;
             return true;
         })) {
-        m_engine->rollback();
+        unit.rollback();
         return failFromEngine(QStringLiteral("Kan ikke lagre denne posten"));
     }
     if (!got) {
-        m_engine->rollback();
+        unit.rollback();
         QVariant exists;
         m_engine->queryValue(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(table, SqlDialect::rowIdColumn()),
                              {m_buffer.rid}, exists);
@@ -1479,7 +1481,7 @@ bool Table::Post()
                                             : QStringLiteral("Posten er slettet av en annen bruker"),
                     m_def.tableName);
     }
-    if (!m_engine->commit())
+    if (!unit.commit())
         return failFromEngine(QStringLiteral("Kan ikke lagre denne posten"));
     const Row stored = makeRow(storedRaw);
 
@@ -1545,14 +1547,15 @@ bool Table::Delete()
     const QVariantList key = keyOf(m_window[size_t(m_cur)]);
     const SqlDialect &d = m_engine->dialect();
     qint64 changes = 0;
-    if (!m_engine->begin())
+    Transaction unit(*m_engine);
+    if (!unit.begun())
         return failFromEngine(QStringLiteral("Kan ikke slette posten"));
     if (!m_engine->exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(d.quote(m_def.tableName), SqlDialect::rowIdColumn()),
                         {rid}, &changes)) {
-        m_engine->rollback();
+        unit.rollback();
         return failFromEngine(QStringLiteral("Kan ikke slette posten"));
     }
-    if (!m_engine->commit())
+    if (!unit.commit())
         return failFromEngine(QStringLiteral("Kan ikke slette posten"));
     m_state = TableState::Browse;
     m_modified = false;

@@ -5,14 +5,14 @@
 #include "exportwriter.h"
 #include "field.h"
 #include "fieldtextencoder.h"
+#include "frozencontrols.h"
 #include "htmlwriter.h"
 #include "log.h"
 #include "systemqueries.h"
 #include "table.h"
 #include "tableops.h"
+#include "waitcursor.h"
 
-#include <QApplication>
-#include <QCursor>
 #include <QDir>
 #include <QFileInfo>
 
@@ -23,41 +23,6 @@
 namespace {
 
 constexpr int LineLimit = 255;
-
-// The bound controls stay still while an export walks the table, and wake up again however
-// the walk ends.
-class ControlsOff {
-public:
-    explicit ControlsOff(Table &table) : m_table(table) { m_table.DisableControls(); }
-    ~ControlsOff() { m_table.EnableControls(); }
-    ControlsOff(const ControlsOff &) = delete;
-    ControlsOff &operator=(const ControlsOff &) = delete;
-
-private:
-    Table &m_table;
-};
-
-// The hourglass while a script is built, unless it shows already.
-class WaitCursor {
-public:
-    WaitCursor()
-    {
-        const QCursor *c = QApplication::overrideCursor();
-        m_set = qobject_cast<QApplication *>(QCoreApplication::instance()) && !(c && c->shape() == Qt::WaitCursor);
-        if (m_set)
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~WaitCursor()
-    {
-        if (m_set)
-            QApplication::restoreOverrideCursor();
-    }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-
-private:
-    bool m_set = false;
-};
 
 // A field's text for the exports, from its value (read once per record: reading converts).
 // Pictures and other binary values are named, not written: their bytes would break the
@@ -86,7 +51,7 @@ QList<Field *> visibleFields(const Table &table)
 // `each` asked to stop.
 bool forEachRecord(Table &table, const std::function<bool()> &each)
 {
-    ControlsOff off(table);
+    FrozenControls off(table);
     if (!TableFirst(table))
         return false;
     while (!table.Eof()) {
@@ -121,7 +86,7 @@ bool forEachRecordValues(Table &table, const std::function<bool(const RecordValu
         const RecordValue fromCursor = [&table](int i) { return table.Fields()[i]->Value(); };
         return forEachRecord(table, [&] { return each(fromCursor); });
     }
-    ControlsOff off(table);
+    FrozenControls off(table);
     if (!TableFirst(table))
         return false;
     const SqlDialect &dialect = table.Engine()->dialect();
@@ -310,7 +275,7 @@ namespace {
 // The text file from one scan: each field's text written straight from the row.
 void exportTextScanned(Table &table, TextFile &file)
 {
-    ControlsOff off(table);
+    FrozenControls off(table);
     // The guarded first move posts a pending edit and reports a table that cannot be read.
     if (!TableFirst(table))
         return;

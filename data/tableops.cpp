@@ -8,9 +8,8 @@
 #include "dbengine.h"
 #include "table.h"
 #include "tableexport.h"
+#include "waitcursor.h"
 
-#include <QApplication>
-#include <QCursor>
 #include <QHash>
 #include <QPair>
 
@@ -59,29 +58,6 @@ bool pending(const Table &table)
 {
     return table.State() == TableState::Edit || table.State() == TableState::Insert;
 }
-
-// Shows the hourglass for the lifetime of the object unless it was showing already.
-class Hourglass {
-public:
-    Hourglass()
-    {
-        const QCursor *c = QApplication::overrideCursor();
-        m_already = c && c->shape() == Qt::WaitCursor;
-        if (!m_already)
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~Hourglass() { restore(); }
-    void restore()
-    {
-        if (!m_already && !m_restored)
-            QApplication::restoreOverrideCursor();
-        m_restored = true;
-    }
-
-private:
-    bool m_already = false;
-    bool m_restored = false;
-};
 
 // Ctrl+F8: the table as an HTML page in the browser; a file that cannot be written is
 // reported here, since the export itself shows nothing.
@@ -195,7 +171,7 @@ bool TableFilter(Table &table, const QString &filter)
         return false;
     if (table.Filtered() && table.Filter() == filter)
         return true;
-    Hourglass hourglass;
+    WaitCursor hourglass;
     if (table.SetFiltered(false) && table.SetFilter(filter) && table.SetFiltered(true))
         return true;
     hourglass.restore();

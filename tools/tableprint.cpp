@@ -1,14 +1,14 @@
 #include "tableprint.h"
 
+#include "frozencontrols.h"
 #include "printjob.h"
 #include "settings.h"
 #include "table.h"
 #include "tableexport.h"
 #include "tableops.h"
+#include "waitcursor.h"
 
-#include <QApplication>
 #include <QBrush>
-#include <QCursor>
 
 namespace {
 
@@ -34,30 +34,27 @@ bool PrintTable(Table &table, const QString &title)
     PrintJob &job = PrintJob::instance();
     if (!job.SelectPrinter())
         return false;
-    const bool gui = qobject_cast<QApplication *>(QCoreApplication::instance());
-    if (gui)
-        QApplication::setOverrideCursor(Qt::WaitCursor);
+    WaitCursor wait;
     const bool begun = job.BeginJob(ReadSetting(QStringLiteral("Firma_Navn")), title);
     if (begun) {
         job.PageHeader();
         const QString heading = TablePrintHeading(table);
         printHeading(job, heading);
-        table.DisableControls();
-        if (TableFirst(table)) {
-            while (!table.Eof()) {
-                if (!job.PrintLine(TablePrintRecordLine(table))) {
-                    job.NextPage();
-                    printHeading(job, heading);
+        {
+            FrozenControls frozen(table);
+            if (TableFirst(table)) {
+                while (!table.Eof()) {
+                    if (!job.PrintLine(TablePrintRecordLine(table))) {
+                        job.NextPage();
+                        printHeading(job, heading);
+                    }
+                    if (!table.Next())
+                        break;
                 }
-                if (!table.Next())
-                    break;
             }
         }
-        table.EnableControls();
         job.EndJob();
     }
-    if (gui)
-        QApplication::restoreOverrideCursor();
     return begun;
 }
 

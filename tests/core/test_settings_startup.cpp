@@ -21,7 +21,9 @@
 #include <cerrno>
 #include <cstring>
 #include <sys/mount.h>
+#include <csignal>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 // Readable QString values in failure messages.
@@ -533,8 +535,24 @@ TEST_F(StartupTest, LeftoversOfAKilledWriterAreClearedAtStart)
         const QString etc = inWorkingFolder ? m_dir->filePath("work/") : m_base + "etc/";
         const QByteArray settings = "[STANDARD]\r\nNet_Protokoll=TCP/IP\r\n";
         ASSERT_TRUE(testenv::writeFile(etc + "VARNHOLT.INI", settings));
-        // A writer killed half-way leaves its file unlocked.
-        ASSERT_TRUE(testenv::writeFile(etc + "VARNHOLT.INI.rktmp-k1ll3d00", "[STAND"));
+        // A writer killed half-way through a large store.
+        const pid_t writer = ::fork();
+        ASSERT_GE(writer, 0);
+        if (writer == 0) {
+            IniFile big;
+            big.load(etc + "VARNHOLT.INI");
+            for (int i = 0; i < 200; ++i)
+                big.setValue("Fylle", QString::number(i), QString(200000, QLatin1Char('x')));
+            big.save();
+            ::_exit(0);
+        }
+        auto leftovers = [&] { return QDir(etc).entryList({"*.rktmp-*"}, QDir::Files); };
+        for (int i = 0; i < 100000 && leftovers().isEmpty(); ++i)
+            ::usleep(200);
+        ::kill(writer, SIGKILL);
+        ::waitpid(writer, nullptr, 0);
+        ASSERT_EQ(leftovers().size(), 1) << "the writer was not caught half-way";
+        // The leftover of another user's file, written by hand as a killed writer leaves it.
         ASSERT_TRUE(testenv::writeFile(etc + "ROOT.INI.rktmp-k1ll3d01", ""));
         ASSERT_TRUE(testenv::writeFile(etc + "VARNHOLT.INI.backup", settings));
         start();

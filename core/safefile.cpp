@@ -186,7 +186,11 @@ int RemoveStaleTemporaryFiles(const QString &folder, const QString &target)
         const QByteArray name(entry->d_name);
         if (!IsTemporaryFileName(QFile::decodeName(name), target))
             continue;
-        const int fd = ::openat(dirFd, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        // The lock needs an open file; a leftover of a file its owner may only write is
+        // opened for writing (nothing is written).
+        int fd = ::openat(dirFd, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0 && errno == EACCES)
+            fd = ::openat(dirFd, name.constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
             continue;
         struct stat held {};

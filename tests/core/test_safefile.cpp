@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -225,4 +226,29 @@ TEST(RemoveStaleTemporaryFiles, TakesOnlyOurOwnLeftovers)
     EXPECT_EQ(left, expected);
     EXPECT_EQ(testenv::readFile(outside), QByteArray("keep"));
     EXPECT_TRUE(QFileInfo::exists(etc + "DIR.INI.rktmp-22222222/inside"));
+}
+
+TEST(RemoveStaleTemporaryFiles, TakesALeftoverItsOwnerMayOnlyWrite)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs the super-user to act as an ordinary user";
+    auto dir = testenv::scratchDir();
+    const QString etc = dir->filePath("etc");
+    ASSERT_TRUE(QDir().mkpath(etc));
+    ASSERT_EQ(::chown(QFile::encodeName(dir->path()).constData(), 65534, 65534), 0);
+    ASSERT_EQ(::chown(QFile::encodeName(etc).constData(), 65534, 65534), 0);
+    int removed = -1;
+    bool kept = true;
+    ASSERT_EQ(::seteuid(65534), 0);
+    {
+        const QByteArray name = QFile::encodeName(etc + "/OLA.INI.rktmp-abcdefgh");
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL, 0200);
+        if (fd >= 0)
+            ::close(fd);
+        removed = RemoveStaleTemporaryFiles(etc);
+        kept = QFileInfo::exists(etc + "/OLA.INI.rktmp-abcdefgh");
+    }
+    ASSERT_EQ(::seteuid(0), 0);
+    EXPECT_EQ(removed, 1);
+    EXPECT_FALSE(kept);
 }

@@ -1,14 +1,21 @@
-// Times the complaint list in the main window on a database made by rk_benchgen against the
-// raw SQLite statements that give the same answer, in the same run, and prints the ratio:
+// Times the complaint list in the main window on a database made by rk_benchgen, on SQLite
+// and (when scripts/bench has started a server) on PostgreSQL, against the best raw
+// statements for the same answer, in the same run, and prints the ratio:
 //
-//   NAME: program X ms, raw Y ms, ratio Z
+//   [pg ]NAME: program X ms, raw Y ms, ratio Z
 //   index size: N MB (memo text M MB)
 //   rss: N MB
 //
 //   rk_bench_list FILE
 //
+// The raw side is written here, not taken from the program: the statement a good engineer
+// would write for the answer, on a copy of the database of its own (FILE-raw.db, and
+// rk_bench_<N>_raw on the server) that carries the indexes those statements want, so that
+// the program's statements never profit from an index the program does not make.
+//
 // The window runs on the offscreen platform. The first run builds the text search's index
 // and the number search's indexes in the file (once, minutes at a million complaints).
+#include "benchpg.h"
 #include "benchutil.h"
 #include "catalogue.h"
 #include "complaintsearch.h"
@@ -16,6 +23,8 @@
 #include "settings.h"
 #include "dbengine.h"
 #include "dbgrid.h"
+#include "dbnavigator.h"
+#include "pgengine.h"
 #include "sqliteengine.h"
 #include "table.h"
 #include "tdatafiler.h"
@@ -36,6 +45,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <sqlite3.h>
 #include <unistd.h>
 #include <vector>
@@ -47,6 +57,7 @@ using bench::peakRssMb;
 using bench::timeMs;
 
 QString g_path;
+QByteArray g_prefix;   // "" on SQLite, "pg " on PostgreSQL
 
 // Runs raw and program alternately and compares the medians. The window is painted between
 // the rounds, not within them: painting is timed on its own.
@@ -65,25 +76,32 @@ void measure(const char *name, int rounds, const std::function<void()> &program,
     std::sort(p.begin(), p.end());
     std::sort(r.begin(), r.end());
     const double bp = p[p.size() / 2], br = r[r.size() / 2];
-    std::printf("%s: program %.3f ms, raw %.3f ms, ratio %.2f\n", name, bp, br, br > 0 ? bp / br : 0.0);
+    std::printf("%s%s: program %.3f ms, raw %.3f ms, ratio %.2f\n", g_prefix.constData(), name, bp, br,
+                br > 0 ? bp / br : 0.0);
     std::fflush(stdout);
 }
 
-// The reference connection: the sqlite3 C API and nothing of ours but the collations the
-// indexes are built with.
-struct Raw {
+// A reference connection.
+struct RawDb {
+    virtual ~RawDb() = default;
+    // Steps through the rows, reading every column; the number of rows and the first column
+    // of the last one.
+    virtual qint64 rows(const QByteArray &sql, const QVariantList &params = {}, qint64 *last = nullptr) = 0;
+    virtual void exec(const QByteArray &sql) = 0;
+};
+
+// The sqlite3 C API and nothing of ours but the collations and the upper-casing the indexes
+// are built with.
+struct SqliteRaw : RawDb {
     sqlite3 *db = nullptr;
-    Raw()
+    explicit SqliteRaw(const QString &path)
     {
-        if (sqlite3_open_v2(QFile::encodeName(g_path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
             die(QStringLiteral("raw open"));
         SqliteEngine::registerCollations(db);
     }
-    ~Raw() { sqlite3_close_v2(db); }
-
-    // Steps through the rows, reading every column; the number of rows and the first
-    // column of the last one.
-    qint64 rows(const QByteArray &sql, const QVariantList &params = {}, qint64 *last = nullptr)
+    ~SqliteRaw() override { sqlite3_close_v2(db); }
+    qint64 rows(const QByteArray &sql, const QVariantList &params = {}, qint64 *last = nullptr) override
     {
         sqlite3_stmt *st = nullptr;
         if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) != SQLITE_OK)
@@ -111,16 +129,34 @@ struct Raw {
         sqlite3_finalize(st);
         return n;
     }
+    void exec(const QByteArray &sql) override
+    {
+        char *err = nullptr;
+        if (sqlite3_exec(db, sql.constData(), nullptr, nullptr, &err) != SQLITE_OK)
+            die(QString::fromUtf8(err ? err : "?") + QStringLiteral(" in ") + QString::fromUtf8(sql));
+    }
+};
+
+struct PgRawDb : RawDb {
+    bench::PgRaw pg;
+    PgRawDb(const PgLogin &login, const QString &database) : pg(login, database) {}
+    qint64 rows(const QByteArray &sql, const QVariantList &params = {}, qint64 *last = nullptr) override
+    {
+        return pg.rows(sql, params, last);
+    }
+    void exec(const QByteArray &sql) override { pg.exec(sql); }
+};
+
+// One engine's run: the program's connection and the reference's.
+struct Side {
+    bool pg = false;
+    std::function<std::unique_ptr<DbEngine>()> engine;
+    std::function<std::unique_ptr<RawDb>()> raw;
 };
 
 QByteArray allColumns()
 {
-    const TableDef *def = FindTableDef(QStringLiteral("ReklamasjonTable"));
-    QStringList cols{QStringLiteral("rk_rowid"), QStringLiteral("rk_version")};
-    for (const FieldDef &f : def->fields)
-        if (!f.calculated)
-            cols << QLatin1Char('"') + f.name + QLatin1Char('"');
-    return cols.join(QStringLiteral(", ")).toUtf8();
+    return bench::storedColumns(*FindTableDef(QStringLiteral("ReklamasjonTable")));
 }
 
 // Lets the window lay out and paint what it shows now.
@@ -146,15 +182,14 @@ void readVisibleRows(DBGrid *grid)
 
 // The window on its own data module and connection, shown and filled.
 struct ListWindow {
-    SqliteEngine engine;
+    std::unique_ptr<DbEngine> engine;
     std::unique_ptr<TDataFiler> data;
     std::unique_ptr<TReklamasjonform> form;
-    ListWindow()
+    explicit ListWindow(const Side &side)
     {
-        if (!engine.open(g_path, false))
-            die(engine.lastError().message);
+        engine = side.engine();
         data = std::make_unique<TDataFiler>();
-        data->SetEngineForAll(&engine);
+        data->SetEngineForAll(engine.get());
         form = std::make_unique<TReklamasjonform>(nullptr, data.get());
         form->resize(750, 477);
         form->show();
@@ -162,112 +197,152 @@ struct ListWindow {
         if (!data->ReklamasjonTable->Active())
             die(QStringLiteral("the list did not open its table"));
     }
+    ~ListWindow()
+    {
+        form.reset();
+        data.reset();
+    }
     Table &table() { return *data->ReklamasjonTable; }
 };
 
-} // namespace
-
-int main(int argc, char **argv)
+// The program's one-off preparation on its own database: the substring index and the number
+// search's indexes, and the index a title click on "kunde" makes.
+void prepareProgram(const Side &side)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    if (argc != 2)
-        die(QStringLiteral("usage: rk_bench_list FILE"));
-    g_path = QString::fromLocal8Bit(argv[1]);
-    const QByteArray cols = allColumns();
-
-    // One-off preparation: the substring index and the number search's indexes.
-    {
-        SqliteEngine e;
-        if (!e.open(g_path, false))
-            die(e.lastError().message);
-        if (ComplaintTextIndexState(e) != TextIndexState::Ready) {
-            QString why;
-            const double ms = timeMs([&] {
-                if (!BuildComplaintTextIndex(e, {}, &why))
-                    die(why);
-            });
-            std::printf("text index build: %.1f s\n", ms / 1000.0);
-        }
-        Table t(*FindTableDef(QStringLiteral("ReklamasjonTable")));
-        t.SetEngine(&e);
-        if (!t.Open())
-            die(t.LastError().message);
+    std::unique_ptr<DbEngine> e = side.engine();
+    if (ComplaintTextIndexState(*e) != TextIndexState::Ready) {
         QString why;
-        if (!EnsureNumberSearchIndexes(t, &why) || (!t.HasIndex(QStringLiteral("kunde")) && !t.AddIndex(QStringLiteral("kunde"), QStringLiteral("kunde"))))
-            die(why + t.LastError().message);
+        const double ms = timeMs([&] {
+            if (!BuildComplaintTextIndex(*e, {}, &why))
+                die(why);
+        });
+        std::printf("%stext index build: %.1f s\n", g_prefix.constData(), ms / 1000.0);
+    }
+    Table t(*FindTableDef(QStringLiteral("ReklamasjonTable")));
+    t.SetEngine(e.get());
+    if (!t.Open())
+        die(t.LastError().message);
+    QString why;
+    if (!EnsureNumberSearchIndexes(t, &why) || (!t.HasIndex(QStringLiteral("kunde")) && !t.AddIndex(QStringLiteral("kunde"), QStringLiteral("kunde"))))
+        die(why + t.LastError().message);
+    if (!side.pg) {
         QVariant text;
         QStringList lengths;
         for (const QString &f : ComplaintMemoFields())
             lengths << QStringLiteral("COALESCE(SUM(LENGTH(CAST(\"%1\" AS BLOB))), 0)").arg(f);
-        e.queryValue(QStringLiteral("SELECT ") + lengths.join(QStringLiteral(" + ")) + QStringLiteral(" FROM reklamasjon"), {}, text);
-        std::printf("index size: %.0f MB (memo text %.0f MB)\n", double(ComplaintTextIndexBytes(e)) / 1048576.0,
+        e->queryValue(QStringLiteral("SELECT ") + lengths.join(QStringLiteral(" + ")) + QStringLiteral(" FROM reklamasjon"), {}, text);
+        std::printf("index size: %.0f MB (memo text %.0f MB)\n", double(ComplaintTextIndexBytes(*e)) / 1048576.0,
                     text.toDouble() / 1048576.0);
-        std::fflush(stdout);
+    }
+    std::fflush(stdout);
+}
+
+// The indexes the raw statements want, on the reference's own copy: the filter column (with
+// the row order after it), the filter column then the customer in Norwegian order for
+// counting places in that order, and the customer order itself for reading it.
+void prepareRaw(RawDb &raw, bool pg)
+{
+    if (pg) {
+        raw.exec("CREATE INDEX IF NOT EXISTS raw_aktiv ON reklamasjon (aktiv, rk_rowid)");
+        raw.exec("CREATE INDEX IF NOT EXISTS raw_aktiv_kunde ON reklamasjon (aktiv, kunde COLLATE rk_nb, rk_rowid)");
+        raw.exec("CREATE INDEX IF NOT EXISTS raw_kunde ON reklamasjon (kunde COLLATE rk_nb, rk_rowid)");
+        raw.exec("VACUUM ANALYZE reklamasjon");
+    } else {
+        raw.exec("CREATE INDEX IF NOT EXISTS raw_aktiv ON reklamasjon (aktiv)");
+        raw.exec("CREATE INDEX IF NOT EXISTS raw_aktiv_kunde ON reklamasjon (aktiv, kunde COLLATE rk_nb)");
+        raw.exec("CREATE INDEX IF NOT EXISTS raw_kunde ON reklamasjon (kunde COLLATE rk_nb)");
+    }
+}
+
+// Every trigram of an upper-cased text, for an FTS5 trigram MATCH.
+QString allTrigrams(const QString &upper)
+{
+    const QList<uint> c = upper.toUcs4();
+    QStringList grams;
+    for (int i = 0; i + 3 <= c.size(); ++i)
+        grams << QLatin1Char('"') + QString::fromUcs4(reinterpret_cast<const char32_t *>(c.constData() + i), 3) + QLatin1Char('"');
+    grams.removeDuplicates();
+    return grams.join(QStringLiteral(" AND "));
+}
+
+void runList(const Side &side)
+{
+    const QByteArray cols = allColumns();
+    const bool pg = side.pg;
+    std::unique_ptr<RawDb> rawPtr = side.raw();
+    RawDb &raw = *rawPtr;
+    const QByteArray screen = "30";   // rows a grid of the designed size shows, and a little more
+    // SQLite has no statistics: a range on the filter column is kept off its index where the
+    // row order should lead; PostgreSQL's planner weighs that itself.
+    const QByteArray plus = pg ? "" : "+";
+    const QByteArray nulls = pg ? " NULLS FIRST" : "";
+
+    // The list opened and filled: on SQLite the program started with "-autologon" in this
+    // process (the settings store on a folder tree of its own whose alias "Verkstua" is the
+    // benchmark's database, the data module's login decision and connection with the opening
+    // of every table group, the main window with its table); on PostgreSQL a new connection,
+    // the data module on it and the main window shown.
+    auto rawStart = [&] {
+        std::unique_ptr<RawDb> fresh = side.raw();
+        fresh->rows("SELECT COUNT(*) FROM reklamasjon WHERE aktiv < 5");
+        fresh->rows("SELECT " + cols + " FROM reklamasjon WHERE " + plus + "aktiv < 5 ORDER BY rk_rowid LIMIT " + screen);
+    };
+    if (!pg) {
+        // Beside the database, so that the alias can be a hard link to it.
+        QTemporaryDir appdata(QFileInfo(g_path).absolutePath() + QStringLiteral("/rk_bench_appdata-XXXXXX"));
+        if (!appdata.isValid())
+            die(QStringLiteral("no temporary folder"));
+        const QString aliasFolder = appdata.filePath(QStringLiteral("Varnholt/data/ff2"));
+        QDir().mkpath(aliasFolder);
+        const QString alias = aliasFolder + QStringLiteral("/Verkstua.ff2");
+        if (::link(QFile::encodeName(g_path).constData(), QFile::encodeName(alias).constData()) != 0
+            && !QFile::link(QFileInfo(g_path).absoluteFilePath(), alias))
+            die(QStringLiteral("cannot link the database into the alias folder"));
+        qputenv("APPDATA", QFile::encodeName(appdata.path()));
+        SettingsStartup(QStringList{QStringLiteral("reklamasjon"), QStringLiteral("-autologon")});
+        measure("program start -autologon", 5, [&] {
+            // The one data module of the program, as the start-up makes it.
+            DataFiler = nullptr;
+            TDataFiler data;
+            data.ParamStr = QStringList{QStringLiteral("reklamasjon"), QStringLiteral("-autologon")};
+            data.DataFilerCreate();
+            if (ProgramEnding())
+                die(QStringLiteral("the start-up stopped"));
+            TReklamasjonform form(nullptr, &data);
+            form.resize(750, 477);
+            form.show();
+            settle();
+            if (!data.ReklamasjonTable->Active() || data.ReklamasjonTable->RecordCount() == 0)
+                die(QStringLiteral("the list is empty: %1").arg(data.ReklamasjonTable->LastError().message));
+            data.DataFilerDestroy();
+        }, rawStart);
+    } else {
+        measure("open list", 5, [&] {
+            ListWindow w(side);
+            if (w.table().RecordCount() == 0)
+                die(QStringLiteral("the list is empty"));
+        }, rawStart);
     }
 
-    Raw raw;
-    const int screen = 30;   // rows a grid of the designed size shows, and a little more
-
-    // The program started with "-autologon" up to the list shown and filled, in this
-    // process: the settings store on a folder tree of its own whose alias "Verkstua" is the
-    // benchmark's database, the data module's login decision and connection with the
-    // opening of every table group, the main window with its table, its default filter
-    // counted and its first screen painted.
-    // Beside the database, so that the alias can be a hard link to it.
-    QTemporaryDir appdata(QFileInfo(g_path).absolutePath() + QStringLiteral("/rk_bench_appdata-XXXXXX"));
-    if (!appdata.isValid())
-        die(QStringLiteral("no temporary folder"));
-    const QString aliasFolder = appdata.filePath(QStringLiteral("Varnholt/data/ff2"));
-    QDir().mkpath(aliasFolder);
-    const QString alias = aliasFolder + QStringLiteral("/Verkstua.ff2");
-    if (::link(QFile::encodeName(g_path).constData(), QFile::encodeName(alias).constData()) != 0
-        && !QFile::link(QFileInfo(g_path).absoluteFilePath(), alias))
-        die(QStringLiteral("cannot link the database into the alias folder"));
-    qputenv("APPDATA", QFile::encodeName(appdata.path()));
-    SettingsStartup(QStringList{QStringLiteral("reklamasjon"), QStringLiteral("-autologon")});
-    measure("program start -autologon", 5, [&] {
-        // The one data module of the program, as the start-up makes it.
-        DataFiler = nullptr;
-        TDataFiler data;
-        data.ParamStr = QStringList{QStringLiteral("reklamasjon"), QStringLiteral("-autologon")};
-        data.DataFilerCreate();
-        if (ProgramEnding())
-            die(QStringLiteral("the start-up stopped"));
-        TReklamasjonform form(nullptr, &data);
-        form.resize(750, 477);
-        form.show();
-        settle();
-        if (!data.ReklamasjonTable->Active() || data.ReklamasjonTable->RecordCount() == 0)
-            die(QStringLiteral("the list is empty: active %1, engine %2, %3")
-                    .arg(data.ReklamasjonTable->Active())
-                    .arg(data.ReklamasjonTable->Engine() ? data.ReklamasjonTable->Engine()->databaseName() : QStringLiteral("-"))
-                    .arg(data.ReklamasjonTable->LastError().message));
-        data.DataFilerDestroy();
-    }, [&] {
-        Raw fresh;
-        fresh.rows("SELECT COUNT(*) FROM reklamasjon WHERE aktiv < 10");
-        fresh.rows("SELECT " + cols + " FROM reklamasjon WHERE aktiv < 10 ORDER BY rk_rowid DESC LIMIT 1");
-        fresh.rows("SELECT COUNT(*) FROM reklamasjon WHERE aktiv < 5");
-        fresh.rows("SELECT " + cols + " FROM reklamasjon WHERE aktiv < 5 ORDER BY rk_rowid LIMIT " + QByteArray::number(screen));
-    });
-
-    ListWindow w;
+    ListWindow w(side);
     Table &t = w.table();
 
     // Each status filter, from another one: the count in the status bar and the first screen.
     const char *filters[] = {nullptr, "aktiv = 1", "aktiv = 3", "aktiv < 5", "aktiv = 5", "aktiv = 10"};
     for (int entry = 0; entry < 6; ++entry) {
-        const QByteArray where = filters[entry] ? QByteArray(" WHERE ") + filters[entry] : QByteArray();
+        const QByteArray f = filters[entry] ? QByteArray(filters[entry]) : QByteArray();
+        const QByteArray countWhere = f.isEmpty() ? QByteArray() : " WHERE " + f;
+        // An equality reads the rows in row order straight from the filter column's index; a
+        // range over half the table is quicker read in row order and tested.
+        const QByteArray screenWhere = f.isEmpty() ? QByteArray() : f.contains('<') ? " WHERE " + plus + f : " WHERE " + f;
         const QByteArray name = "filter " + w.form->ValgBox->itemText(entry).toUtf8();
         measure(name.constData(), 5, [&] {
             w.form->ValgBox->setCurrentIndex(entry);
             w.form->ValgBoxChange(entry);
             readVisibleRows(w.form->DBGrid);
         }, [&] {
-            raw.rows("SELECT COUNT(*) FROM reklamasjon" + where);
-            raw.rows("SELECT " + cols + " FROM reklamasjon" + where + " ORDER BY rk_rowid LIMIT " + QByteArray::number(screen));
+            raw.rows("SELECT COUNT(*) FROM reklamasjon" + countWhere);
+            raw.rows("SELECT " + cols + " FROM reklamasjon" + screenWhere + " ORDER BY rk_rowid LIMIT " + screen);
         }, [&, entry] {
             const int other = entry == 3 ? 0 : 3;
             w.form->ValgBox->setCurrentIndex(other);
@@ -279,59 +354,101 @@ int main(int argc, char **argv)
     w.form->ValgBoxChange(3);
     settle();
 
+    // The record at the end of the list: its screen, the count known already.
+    measure("last record", 9, [&] {
+        w.form->DBNavigator1->BtnClick(DBNavigator::nbLast);
+        readVisibleRows(w.form->DBGrid);
+    }, [&] {
+        raw.rows("SELECT " + cols + " FROM reklamasjon WHERE " + plus + "aktiv < 5 ORDER BY rk_rowid DESC LIMIT " + screen);
+    }, [&] {
+        t.First();
+        settle();
+    });
+
     // A title click on a column that has its index: the same record, now among its
-    // neighbours in customer order, and its place in that order.
+    // neighbours in customer order, and its place in that order; once from a record early in
+    // the row order, once from the record at the very end of the customer order.
     int kundeColumn = -1;
     for (int c = 0; c < w.form->DBGrid->model()->columnCount(); ++c)
         if (w.form->DBGrid->ColumnField(c)->FieldName() == QLatin1String("kunde"))
             kundeColumn = c;
     QVariant kunde;
     qint64 rowid = 0;
-    measure("sort by title kunde", 5, [&] {
-        w.form->DBGridTitleClick(kundeColumn);
-        readVisibleRows(w.form->DBGrid);
-    }, [&] {
-        raw.rows("SELECT COUNT(*) FROM reklamasjon WHERE aktiv < 5 AND (\"kunde\" COLLATE rk_nb < ? OR (\"kunde\" COLLATE rk_nb = ? AND rk_rowid < ?))",
-                 {kunde, kunde, rowid});
-        raw.rows("SELECT " + cols + " FROM reklamasjon WHERE +aktiv < 5 AND \"kunde\" COLLATE rk_nb = ? AND rk_rowid >= ? ORDER BY \"kunde\" COLLATE rk_nb, rk_rowid LIMIT " + QByteArray::number(screen),
+    qint64 lastInOrder = 0;
+    raw.rows("SELECT rk_rowid FROM reklamasjon WHERE " + plus + "aktiv < 5 ORDER BY kunde COLLATE rk_nb DESC" + (pg ? QByteArray(" NULLS LAST") : QByteArray())
+                 + ", rk_rowid DESC LIMIT 1", {}, &lastInOrder);
+    auto rawSort = [&] {
+        if (pg) {
+            raw.rows("SELECT COUNT(*) FROM reklamasjon WHERE aktiv < 5 AND (kunde COLLATE rk_nb, rk_rowid) < (?, ?)", {kunde, rowid});
+            raw.rows("SELECT " + cols + " FROM reklamasjon WHERE aktiv < 5 AND (kunde COLLATE rk_nb, rk_rowid) >= (?, ?) "
+                     "ORDER BY kunde COLLATE rk_nb NULLS FIRST, rk_rowid LIMIT " + screen, {kunde, rowid});
+            return;
+        }
+        raw.rows("SELECT COUNT(*) FROM reklamasjon WHERE aktiv < 5 AND (kunde COLLATE rk_nb < ?1 OR (kunde COLLATE rk_nb = ?1 AND rk_rowid < ?2))",
                  {kunde, rowid});
-        raw.rows("SELECT " + cols + " FROM reklamasjon WHERE +aktiv < 5 AND \"kunde\" COLLATE rk_nb > ? ORDER BY \"kunde\" COLLATE rk_nb, rk_rowid LIMIT " + QByteArray::number(screen),
-                 {kunde});
-    }, [&] {
-        t.SetIndexName(QString());
-        t.First();
-        t.MoveBy(1000);
-        settle();
-        kunde = t.FieldByName(QStringLiteral("kunde"))->Value();
-        rowid = t.GetBookmark().rowId;
-    });
+        const qint64 got = raw.rows("SELECT " + cols + " FROM reklamasjon WHERE +aktiv < 5 AND kunde COLLATE rk_nb = ? AND rk_rowid >= ? "
+                                    "ORDER BY kunde COLLATE rk_nb, rk_rowid LIMIT " + screen, {kunde, rowid});
+        if (got < screen.toInt())
+            raw.rows("SELECT " + cols + " FROM reklamasjon WHERE +aktiv < 5 AND kunde COLLATE rk_nb > ? "
+                     "ORDER BY kunde COLLATE rk_nb, rk_rowid LIMIT " + QByteArray::number(screen.toInt() - got), {kunde});
+    };
+    for (bool worst : {false, true}) {
+        measure(worst ? "sort by title kunde, last in order" : "sort by title kunde", 5, [&] {
+            w.form->DBGridTitleClick(kundeColumn);
+            readVisibleRows(w.form->DBGrid);
+        }, rawSort, [&] {
+            t.SetIndexName(QString());
+            settle();
+            if (worst) {
+                if (!t.GotoBookmark(Bookmark{lastInOrder}))
+                    die(QStringLiteral("no record %1").arg(lastInOrder));
+            } else {
+                t.First();
+                t.MoveBy(1000);
+            }
+            settle();
+            kunde = t.FieldByName(QStringLiteral("kunde"))->Value();
+            rowid = t.GetBookmark().rowId;
+        });
+    }
     t.SetIndexName(QString());
     settle();
 
-    // The text search without a match (the worst case: every record after the current one
-    // tried), against the plain scan of the five memos.
+    // The text search without a match (every record after the current one tried), against
+    // the trigram index's candidates tested, and the last screen where the search ends.
     const QString missing = QStringLiteral("ingen slik tekst");
-    const QByteArray like = "%" + SearchTextOf(missing).toUtf8() + "%";
+    const QString missingUpper = SearchTextOf(missing);
+    const QByteArray like = "%" + missingUpper.toUtf8() + "%";
+    QByteArray memoTest;
+    for (const QString &f : ComplaintMemoFields())
+        memoTest += (memoTest.isEmpty() ? "" : " OR ") + QByteArray("rk_upper(\"") + f.toUtf8() + "\") LIKE ?1";
     bool rawFound = true;
-    measure("text search no match", 3, [&] {
+    measure("text search no match", 5, [&] {
         w.form->LetEdit->setText(missing);
         w.form->LetEtterPost();
         if (!t.Eof())
             die(QStringLiteral("text search found something"));
         readVisibleRows(w.form->DBGrid);
     }, [&] {
-        rawFound = raw.rows("SELECT rk_rowid FROM reklamasjon WHERE aktiv < 5 AND (upper(avtale) LIKE ?1 OR upper(lverandreklamasjon) LIKE ?1 "
-                            "OR upper(beskrivelse) LIKE ?1 OR upper(tiltak) LIKE ?1 OR upper(dokumentasjon) LIKE ?1) LIMIT 1",
-                            {QString::fromUtf8(like)}) > 0;
-        raw.rows("SELECT " + cols + " FROM reklamasjon WHERE aktiv < 5 ORDER BY rk_rowid DESC LIMIT " + QByteArray::number(screen));
+        if (pg) {
+            rawFound = raw.rows("SELECT rk_rowid FROM reklamasjon WHERE aktiv < 5 AND (" + memoTest + ") ORDER BY rk_rowid LIMIT 1",
+                                {QString::fromUtf8(like)}) > 0;
+        } else {
+            rawFound = raw.rows("SELECT r.rk_rowid FROM rk_fts_reklamasjon f JOIN reklamasjon r ON r.rk_rowid = f.rowid "
+                                "WHERE rk_fts_reklamasjon MATCH ?2 AND r.aktiv < 5 AND (" + memoTest + ") ORDER BY f.rowid LIMIT 1",
+                                {QString::fromUtf8(like), allTrigrams(missingUpper)}) > 0;
+        }
+        raw.rows("SELECT " + cols + " FROM reklamasjon WHERE " + plus + "aktiv < 5 ORDER BY rk_rowid DESC LIMIT " + screen);
     }, [&] {
         t.First();
         settle();
     });
     if (rawFound)
-        die(QStringLiteral("raw scan found the missing text"));
+        die(QStringLiteral("raw search found the missing text"));
 
-    // A text that many complaints hold, from the start of the list.
+    // A text that many complaints hold, from the start of the list: the next record holding
+    // it in row order, and the screen from there.
+    const QByteArray common = "%" + SearchTextOf(QStringLiteral("østlandet")).toUtf8() + "%";
     measure("text search common word", 5, [&] {
         w.form->LetEdit->setText(QStringLiteral("østlandet"));
         w.form->LetEtterPost();
@@ -339,30 +456,40 @@ int main(int argc, char **argv)
             die(QStringLiteral("text search found nothing"));
         readVisibleRows(w.form->DBGrid);
     }, [&] {
-        const QByteArray l = "%" + SearchTextOf(QStringLiteral("østlandet")).toUtf8() + "%";
         qint64 first = 0;
-        raw.rows("SELECT rk_rowid FROM reklamasjon WHERE aktiv < 5 AND rk_rowid > ? AND (rk_upper(avtale) LIKE ?2 OR rk_upper(lverandreklamasjon) LIKE ?2 "
-                 "OR rk_upper(beskrivelse) LIKE ?2 OR rk_upper(tiltak) LIKE ?2 OR rk_upper(dokumentasjon) LIKE ?2) ORDER BY rk_rowid LIMIT 1",
-                 {t.GetBookmark().rowId, QString::fromUtf8(l)}, &first);
-        raw.rows("SELECT " + cols + " FROM reklamasjon WHERE aktiv < 5 AND rk_rowid >= ? ORDER BY rk_rowid LIMIT " + QByteArray::number(screen), {first});
+        raw.rows("SELECT rk_rowid FROM reklamasjon WHERE " + plus + "aktiv < 5 AND rk_rowid > ?2 AND (" + memoTest + ") ORDER BY rk_rowid LIMIT 1",
+                 {QString::fromUtf8(common), t.GetBookmark().rowId}, &first);
+        raw.rows("SELECT " + cols + " FROM reklamasjon WHERE " + plus + "aktiv < 5 AND rk_rowid >= ? ORDER BY rk_rowid LIMIT " + screen, {first});
     }, [&] {
         t.First();
         settle();
     });
 
-    // The number search for an invoice number that exists, from the start of the list.
+    // The number search for an invoice number that exists, from the start of the list: the
+    // first record after the current one holding it in any of the number fields (one indexed
+    // lookup each), its place under the filter, and the screen from there.
     QVariant invoice;
     {
-        Raw probe;
         // Seven tenths into the register whatever its size, so that the search has a long
         // way to go from the start of the list.
-        sqlite3_stmt *st = nullptr;
-        sqlite3_prepare_v2(probe.db, "SELECT fakturanr FROM reklamasjon WHERE aktiv < 5 AND fakturanr IS NOT NULL "
-                                     "AND rk_rowid > (SELECT MAX(rk_rowid) * 7 / 10 FROM reklamasjon) ORDER BY rk_rowid LIMIT 1",
-                           -1, &st, nullptr);
-        if (sqlite3_step(st) == SQLITE_ROW)
-            invoice = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
-        sqlite3_finalize(st);
+        qint64 from = 0;
+        raw.rows("SELECT MAX(rk_rowid) * 7 / 10 FROM reklamasjon", {}, &from);
+        std::unique_ptr<RawDb> probe = side.raw();
+        if (auto *s = dynamic_cast<SqliteRaw *>(probe.get())) {
+            sqlite3_stmt *st = nullptr;
+            sqlite3_prepare_v2(s->db, "SELECT fakturanr FROM reklamasjon WHERE aktiv < 5 AND fakturanr IS NOT NULL AND rk_rowid > ? "
+                                      "ORDER BY rk_rowid LIMIT 1", -1, &st, nullptr);
+            sqlite3_bind_int64(st, 1, from);
+            if (sqlite3_step(st) == SQLITE_ROW)
+                invoice = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+            sqlite3_finalize(st);
+        } else {
+            // The numbers are digits only: read back as a number, given as text again.
+            qint64 n = 0;
+            if (probe->rows("SELECT fakturanr::bigint FROM reklamasjon WHERE aktiv < 5 AND fakturanr IS NOT NULL AND rk_rowid > ? "
+                            "ORDER BY rk_rowid LIMIT 1", {from}, &n) == 1)
+                invoice = QString::number(n);
+        }
     }
     if (!invoice.isValid())
         die(QStringLiteral("no invoice number to look for"));
@@ -375,22 +502,25 @@ int main(int argc, char **argv)
     }, [&] {
         const QString s = invoice.toString();
         qint64 first = 0;
+        const QByteArray c = pg ? "" : " COLLATE rk_nb";
         raw.rows("SELECT rk_rowid FROM reklamasjon WHERE rk_rowid IN (SELECT rk_rowid FROM reklamasjon WHERE \"id\" = ?1 "
                  "UNION ALL SELECT rk_rowid FROM reklamasjon WHERE \"ordrenr\" = ?2 "
-                 "UNION ALL SELECT rk_rowid FROM reklamasjon WHERE \"kreditnotanr\" COLLATE rk_nb = ?3 "
-                 "UNION ALL SELECT rk_rowid FROM reklamasjon WHERE \"innkreditnr\" COLLATE rk_nb = ?3 "
-                 "UNION ALL SELECT rk_rowid FROM reklamasjon WHERE \"refbilag\" COLLATE rk_nb = ?3 "
-                 "UNION ALL SELECT rk_rowid FROM reklamasjon WHERE \"partinummer\" COLLATE rk_nb = ?3 "
-                 "UNION ALL SELECT rk_rowid FROM reklamasjon WHERE \"fakturanr\" COLLATE rk_nb = ?3) "
+                 "UNION ALL SELECT rk_rowid FROM reklamasjon WHERE \"kreditnotanr\"" + c + " = ?3 "
+                 "UNION ALL SELECT rk_rowid FROM reklamasjon WHERE \"innkreditnr\"" + c + " = ?3 "
+                 "UNION ALL SELECT rk_rowid FROM reklamasjon WHERE \"refbilag\"" + c + " = ?3 "
+                 "UNION ALL SELECT rk_rowid FROM reklamasjon WHERE \"partinummer\"" + c + " = ?3 "
+                 "UNION ALL SELECT rk_rowid FROM reklamasjon WHERE \"fakturanr\"" + c + " = ?3) "
                  "AND aktiv < 5 AND rk_rowid > ?4 ORDER BY rk_rowid LIMIT 1",
                  {s.toLongLong(), s.toDouble(), s, t.GetBookmark().rowId}, &first);
         raw.rows("SELECT COUNT(*) FROM reklamasjon WHERE aktiv < 5 AND rk_rowid < ?", {first});
-        raw.rows("SELECT " + cols + " FROM reklamasjon WHERE aktiv < 5 AND rk_rowid >= ? ORDER BY rk_rowid LIMIT " + QByteArray::number(screen), {first});
+        raw.rows("SELECT " + cols + " FROM reklamasjon WHERE " + plus + "aktiv < 5 AND rk_rowid >= ? ORDER BY rk_rowid LIMIT " + screen, {first});
     }, [&] {
         t.First();
         settle();
     });
 
+    if (pg)
+        return;
     // Painting the list once, which every step above is followed by on the screen.
     std::vector<double> paints;
     for (int i = 0; i < 9; ++i)
@@ -414,6 +544,80 @@ int main(int argc, char **argv)
         settle();
     });
     std::printf("scroll grid first to last row: %.0f ms for %d rows\n", scrollMs, w.form->DBGrid->model()->rowCount());
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (argc != 2)
+        die(QStringLiteral("usage: rk_bench_list FILE"));
+    g_path = QString::fromLocal8Bit(argv[1]);
+
+    Side lite;
+    lite.engine = [] {
+        auto e = std::make_unique<SqliteEngine>();
+        if (!e->open(g_path, false))
+            die(e->lastError().message);
+        return std::unique_ptr<DbEngine>(std::move(e));
+    };
+    prepareProgram(lite);
+    // The reference's copy, made once after the program's preparation so that it holds the
+    // same rows and the text and number indexes.
+    const QString rawPath = QFileInfo(g_path).absolutePath() + QLatin1Char('/') + QFileInfo(g_path).completeBaseName()
+        + QStringLiteral("-raw.db");
+    if (!QFile::exists(rawPath)) {
+        {
+            SqliteRaw checkpoint(g_path);
+            checkpoint.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+        }
+        if (!QFile::copy(g_path, rawPath + QStringLiteral(".part")) || !QFile::rename(rawPath + QStringLiteral(".part"), rawPath))
+            die(QStringLiteral("cannot copy the database for the reference"));
+    }
+    lite.raw = [rawPath] { return std::unique_ptr<RawDb>(std::make_unique<SqliteRaw>(rawPath)); };
+    {
+        std::unique_ptr<RawDb> r = lite.raw();
+        prepareRaw(*r, false);
+    }
+    runList(lite);
+
+    PgLogin login;
+    if (!bench::pgLoginFromEnvironment(login)) {
+        std::printf("pg: skipped, no PostgreSQL server (RK_PG_HOST is not set)\n");
+    } else {
+        const QString database = bench::loadComplaints(login, g_path);
+        g_prefix = "pg ";
+        Side pg;
+        pg.pg = true;
+        pg.engine = [login, database] {
+            auto e = std::make_unique<PgEngine>();
+            if (!e->open(login, database))
+                die(e->lastError().message);
+            return std::unique_ptr<DbEngine>(std::move(e));
+        };
+        prepareProgram(pg);
+        const QString rawDb = database + QStringLiteral("_raw");
+        {
+            PgEngine admin;
+            if (!admin.open(login, qEnvironmentVariable("RK_PG_DB", QStringLiteral("postgres"))))
+                die(admin.lastError().message);
+            QVariant have;
+            admin.queryValue(QStringLiteral("SELECT COUNT(*) FROM pg_database WHERE datname = ?"), {rawDb}, have);
+            if (have.toLongLong() == 0
+                && !admin.exec(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(admin.dialect().quote(rawDb), admin.dialect().quote(database))))
+                die(admin.lastError().detail);
+        }
+        pg.raw = [login, rawDb] { return std::unique_ptr<RawDb>(std::make_unique<PgRawDb>(login, rawDb)); };
+        {
+            std::unique_ptr<RawDb> r = pg.raw();
+            prepareRaw(*r, true);
+        }
+        runList(pg);
+        g_prefix.clear();
+    }
     std::printf("rss: %ld MB\n", peakRssMb());
     return 0;
 }

@@ -230,12 +230,15 @@ void TReklamasjonform::FormShow()
 {
     // A stored position beyond the current screen is pulled back onto it.
     RestoreWindowPlacement(this, PlacementName());
-    bindData();
     // The table's group may be switched off in the settings; the list opens it itself then.
     if (Table *t = ComplaintTable(); t && !t->Active())
         TableOpen(*t);
+    prepareListIndexes();
     ValgBox->setCurrentIndex(DefaultStatusFilterEntry);
     ValgBoxChange(DefaultStatusFilterEntry);
+    // Bound once the filter it shows is in force: bound before, the grid would count the
+    // records under the standing filter that this one replaces at once.
+    bindData();
     Eksportertabell1->setEnabled(ComplaintTable() != nullptr);
     LetEdit->setFocus();
 }
@@ -350,6 +353,28 @@ void TReklamasjonform::prepareTextIndex()
         if (why != QStringLiteral("Avbrutt"))
             WriteLog(QStringLiteral("FEIL: søkeindeksen for reklamasjon: ") + why);
     }
+}
+
+void TReklamasjonform::prepareListIndexes()
+{
+    Table *t = ComplaintTable();
+    DbEngine *e = t && t->Active() ? t->Engine() : nullptr;
+    QList<IndexDef> missing;
+    if (!e || !e->missingLaterIndexes(t->Def(), missing) || missing.isEmpty())
+        return;
+    // Once on a register that predates them, seconds at a million complaints: under the
+    // progress window, Esc stops after the index being built and the next start goes on.
+    // Without them the list is as right, only slower.
+    ShowProgress(QStringLiteral("Bygger indekser, vent ......"));
+    const bool built = e->buildLaterIndexes(t->Def(), [](int done, int total) {
+        SetProgressText(QStringLiteral("Indeks %1 av %2").arg(qMin(done + 1, total)).arg(total));
+        SetProgressPosition(total > 0 ? done * 100 / total : 100);
+        return !ProgressAborted();
+    });
+    CloseProgress();
+    if (!built && e->lastError().message != QStringLiteral("Avbrutt"))
+        WriteLog(QStringLiteral("FEIL: indekser for reklamasjon: ") + e->lastError().message + QLatin1Char(' ')
+                 + e->lastError().detail);
 }
 
 void TReklamasjonform::writePendingInput()

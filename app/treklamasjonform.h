@@ -108,6 +108,7 @@ private:
     // Builds the text search's index when it is missing, under the progress window; false
     // when the user stopped it (the search then reads the table).
     void prepareTextIndex();
+    void prepareListIndexes();
 
     TDataFiler *m_data = nullptr;
     bool m_bound = false;

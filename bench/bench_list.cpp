@@ -218,7 +218,23 @@ void prepareProgram(const Side &side)
         });
         std::printf("%stext index build: %.1f s\n", g_prefix.constData(), ms / 1000.0);
     }
-    Table t(*FindTableDef(QStringLiteral("ReklamasjonTable")));
+    // The list's own indexes, built once on a register that predates them: taken away and
+    // built again each run, so that the time is a figure of every run.
+    const TableDef &def = *FindTableDef(QStringLiteral("ReklamasjonTable"));
+    for (const IndexDef &x : def.indexes)
+        if (x.buildLater)
+            e->dropIndex(def.tableName, x.name);
+    QList<IndexDef> missing;
+    e->missingLaterIndexes(def, missing);
+    const double buildMs = timeMs([&] {
+        if (!e->buildLaterIndexes(def))
+            die(e->lastError().message + QLatin1Char(' ') + e->lastError().detail);
+    });
+    std::printf("%slist index build: %.1f s for %lld indexes\n", g_prefix.constData(), buildMs / 1000.0,
+                qlonglong(missing.size()));
+    if (side.pg)
+        e->exec(QStringLiteral("VACUUM ANALYZE reklamasjon"));
+    Table t(def);
     t.SetEngine(e.get());
     if (!t.Open())
         die(t.LastError().message);
@@ -419,9 +435,13 @@ void runList(const Side &side)
     const QString missing = QStringLiteral("ingen slik tekst");
     const QString missingUpper = SearchTextOf(missing);
     const QByteArray like = "%" + missingUpper.toUtf8() + "%";
-    QByteArray memoTest;
-    for (const QString &f : ComplaintMemoFields())
-        memoTest += (memoTest.isEmpty() ? "" : " OR ") + QByteArray("rk_upper(\"") + f.toUtf8() + "\") LIKE ?1";
+    auto memoTestOf = [](const QByteArray &table) {
+        QByteArray test;
+        for (const QString &f : ComplaintMemoFields())
+            test += (test.isEmpty() ? "" : " OR ") + QByteArray("rk_upper(") + table + "\"" + f.toUtf8() + "\") LIKE ?1";
+        return test;
+    };
+    const QByteArray memoTest = memoTestOf(QByteArray());
     bool rawFound = true;
     measure("text search no match", 5, [&] {
         w.form->LetEdit->setText(missing);
@@ -435,7 +455,7 @@ void runList(const Side &side)
                                 {QString::fromUtf8(like)}) > 0;
         } else {
             rawFound = raw.rows("SELECT r.rk_rowid FROM rk_fts_reklamasjon f JOIN reklamasjon r ON r.rk_rowid = f.rowid "
-                                "WHERE rk_fts_reklamasjon MATCH ?2 AND r.aktiv < 5 AND (" + memoTest + ") ORDER BY f.rowid LIMIT 1",
+                                "WHERE rk_fts_reklamasjon MATCH ?2 AND r.aktiv < 5 AND (" + memoTestOf("r.") + ") ORDER BY f.rowid LIMIT 1",
                                 {QString::fromUtf8(like), allTrigrams(missingUpper)}) > 0;
         }
         raw.rows("SELECT " + cols + " FROM reklamasjon WHERE " + plus + "aktiv < 5 ORDER BY rk_rowid DESC LIMIT " + screen);

@@ -153,6 +153,10 @@ public:
         for (const IndexDef &x : m_def.indexes)
             if (!m_e.addIndex(m_def.tableName, m_def, x))
                 fail();
+        // The table was made without its indexes, so it carries the number's own unique
+        // index beside the layout's; a register the program made has only the layout's.
+        if (!m_e.buildLaterIndexes(m_def))
+            fail();
     }
     const QList<const FieldDef *> &fields() const { return m_fields; }
     void insert(const QVariantList &values)

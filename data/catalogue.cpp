@@ -58,6 +58,12 @@ struct TableBuilder {
         d.indexes.append(ix);
         return *this;
     }
+    TableBuilder &laterIndex(const char *name)
+    {
+        addIndex(name);
+        d.indexes.last().buildLater = true;
+        return *this;
+    }
     TableBuilder &master(const char *source, const char *fields)
     {
         d.masterSource = text(source);

@@ -132,6 +132,11 @@ QString DbEngine::physicalIndexName(const QString &table, const QString &name) c
         + QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha1).toHex().left(24));
 }
 
+QString DbEngine::autoIncIndexName(const QString &table, const QString &field) const
+{
+    return physicalIndexName(table, QStringLiteral("\n") + field);
+}
+
 bool DbEngine::ensureIndexCatalog()
 {
     if (m_catalogReady)
@@ -281,6 +286,62 @@ bool DbEngine::dropIndex(const QString &table, const QString &name)
     return unit.commit();
 }
 
+bool DbEngine::missingLaterIndexes(const TableDef &def, QList<IndexDef> &missing)
+{
+    missing.clear();
+    QList<IndexDef> existing;
+    if (!indexes(def.tableName, existing))
+        return false;
+    for (const IndexDef &x : def.indexes) {
+        if (!x.buildLater)
+            continue;
+        bool found = false;
+        for (const IndexDef &e : existing)
+            found = found || normalIndexName(e.name) == normalIndexName(x.name);
+        if (!found)
+            missing.append(x);
+    }
+    return true;
+}
+
+bool DbEngine::buildLaterIndexes(const TableDef &def, const std::function<bool(int done, int total)> &progress)
+{
+    QList<IndexDef> missing;
+    if (!missingLaterIndexes(def, missing))
+        return false;
+    // Tables made before the layout had its own unique index on the auto-increment number
+    // carry a second one on it, which every insert pays for.
+    for (const FieldDef &f : def.fields) {
+        if (f.type != FieldType::AutoInc || f.calculated || !layoutKeepsUnique(def, f))
+            continue;
+        IndexDef own;
+        bool found = false;
+        if (!findIndex(def.tableName, f.name, own, found))
+            return false;
+        if (found && !exec(QStringLiteral("DROP INDEX IF EXISTS %1").arg(dialect().quote(autoIncIndexName(def.tableName, f.name)))))
+            return false;
+    }
+    for (int i = 0; i < missing.size(); ++i) {
+        if (progress && !progress(i, int(missing.size()))) {
+            setError(0, QStringLiteral("Avbrutt"));
+            return false;
+        }
+        if (!addIndex(def.tableName, def, missing[i]))
+            return false;
+    }
+    if (progress)
+        progress(int(missing.size()), int(missing.size()));
+    return true;
+}
+
+bool DbEngine::layoutKeepsUnique(const TableDef &def, const FieldDef &f)
+{
+    for (const IndexDef &x : def.indexes)
+        if (x.unique && x.fields.size() == 1 && x.fields.first().trimmed().compare(f.name, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
 bool DbEngine::ensureTable(const TableDef &def)
 {
     const SqlDialect &d = dialect();
@@ -293,7 +354,8 @@ bool DbEngine::ensureTable(const TableDef &def)
     if (!unit.begun())
         return false;
     bool ok = true;
-    if (!tableExists(table)) {
+    const bool created = !tableExists(table);
+    if (created) {
         QStringList cols{d.rowIdDeclaration(), d.versionDeclaration()};
         for (const FieldDef &f : def.fields)
             if (!f.calculated)
@@ -304,10 +366,10 @@ bool DbEngine::ensureTable(const TableDef &def)
         for (const FieldDef &f : def.fields) {
             if (!ok)
                 break;
-            if (f.type == FieldType::AutoInc && !f.calculated)
+            // A unique layout index on the number alone does that already.
+            if (f.type == FieldType::AutoInc && !f.calculated && !layoutKeepsUnique(def, f))
                 ok = exec(QStringLiteral("CREATE UNIQUE INDEX %1 ON %2 (%3)")
-                              .arg(d.quote(physicalIndexName(table, QStringLiteral("\n") + f.name)),
-                                   d.quote(table), d.quote(f.name)));
+                              .arg(d.quote(autoIncIndexName(table, f.name)), d.quote(table), d.quote(f.name)));
         }
     } else {
         QStringList have;
@@ -328,6 +390,8 @@ bool DbEngine::ensureTable(const TableDef &def)
     for (const IndexDef &x : def.indexes) {
         if (!ok)
             break;
+        if (x.buildLater && !created)
+            continue;
         bool found = false;
         for (const IndexDef &e : existing)
             found = found || normalIndexName(e.name) == normalIndexName(x.name);

@@ -77,6 +77,15 @@ public:
     // not know sends it to the index catalogue again (another desk may have added it).
     bool findIndex(const QString &table, const QString &name, IndexDef &out, bool &found);
     bool addIndex(const QString &table, const TableDef &def, const IndexDef &index);
+    // The layout's indexes that ensureTable leaves to a one-off build on a table that exists
+    // (IndexDef::buildLater) and that are not there yet.
+    bool missingLaterIndexes(const TableDef &def, QList<IndexDef> &missing);
+    // Builds them, one index per step of its own transaction, so that a stop between steps
+    // keeps what is built and the next call goes on from there; progress(done, total) runs
+    // before each step and returns false to stop (the error is then "Avbrutt"). Also drops
+    // the second unique index older tables carry on an auto-increment number the layout
+    // keeps unique itself.
+    bool buildLaterIndexes(const TableDef &def, const std::function<bool(int done, int total)> &progress = {});
     bool dropIndex(const QString &table, const QString &name);
 
     // Exclusive use of a table by this connection, as long as it keeps it; false (32) while
@@ -93,6 +102,9 @@ protected:
     virtual bool commitTransaction() = 0;
     virtual void rollbackTransaction() = 0;
     QString physicalIndexName(const QString &table, const QString &name) const;
+    // The unique index a new table gets on an auto-increment number.
+    QString autoIncIndexName(const QString &table, const QString &field) const;
+    static bool layoutKeepsUnique(const TableDef &def, const FieldDef &f);
     bool ensureIndexCatalog();
 
     DbError m_error;

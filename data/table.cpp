@@ -465,7 +465,7 @@ QString Table::orderBy(bool backward) const
 }
 
 QList<QString> Table::afterConditions(const QVariantList &key, bool backward, bool inclusive,
-                                      QList<QVariantList> &params) const
+                                      QList<QVariantList> &params, QList<int> *prefixes) const
 {
     // Lexicographic "after" split into one range per key column, each answered straight
     // from the index in order (an OR of them would make the engine sort).
@@ -489,6 +489,8 @@ QList<QString> Table::afterConditions(const QVariantList &key, bool backward, bo
         prefix(k, c, p);
         conds << (c.isEmpty() ? QStringLiteral("1 = 1") : c.join(QStringLiteral(" AND ")));
         params << p;
+        if (prefixes)
+            prefixes->append(k);
     }
     bool keyHasNull = false;
     for (int i = 0; i < k - 1; ++i)
@@ -517,6 +519,8 @@ QList<QString> Table::afterConditions(const QVariantList &key, bool backward, bo
             p << alt.second;
             conds << c.join(QStringLiteral(" AND "));
             params << p;
+            if (prefixes)
+                prefixes->append(i);
         }
     }
     return conds;
@@ -589,13 +593,20 @@ bool Table::countBefore(const QVariantList &key, qint64 &n)
     const SqlDialect &d = m_engine->dialect();
     QVariantList baseParams;
     const QString base = whereBase(baseParams, false);
+    // The ties on a leading key value are few and read from the order's own index; steered
+    // to an index led by the filter column they would walk all of the filter's records.
+    QVariantList tieParams;
+    const QString tieBase = whereBase(tieParams, true);
     QList<QVariantList> condParams;
-    const QList<QString> conds = afterConditions(key, true, false, condParams);
+    QList<int> prefixes;
+    const QList<QString> conds = afterConditions(key, true, false, condParams, &prefixes);
     for (int c = 0; c < conds.size(); ++c) {
         QVariant v;
+        const bool tie = prefixes[c] > 0;
+        const QString &b = tie ? tieBase : base;
         const QString sql = QStringLiteral("SELECT COUNT(*) FROM ") + d.quote(m_def.tableName) + QStringLiteral(" WHERE ")
-            + (base.isEmpty() ? QString() : base + QStringLiteral(" AND ")) + conds[c];
-        if (!m_engine->queryValue(sql, baseParams + condParams[c], v))
+            + (b.isEmpty() ? QString() : b + QStringLiteral(" AND ")) + conds[c];
+        if (!m_engine->queryValue(sql, (tie ? tieParams : baseParams) + condParams[c], v))
             return failFromEngine(QStringLiteral("Feil under telling"));
         n += v.toLongLong();
     }

@@ -218,9 +218,10 @@ private:
     QString whereBase(QVariantList &params, bool forPaging) const;
     QVariantList keyOf(const Row &r) const;
     // The conditions (each one query) that select the rows strictly after (or, inclusive,
-    // at or after) the key prefix, in reading order.
+    // at or after) the key prefix, in reading order; prefixes gets for each the number of
+    // leading key columns it holds equal.
     QList<QString> afterConditions(const QVariantList &key, bool backward, bool inclusive,
-                                   QList<QVariantList> &params) const;
+                                   QList<QVariantList> &params, QList<int> *prefixes = nullptr) const;
     QString orderBy(bool backward) const;
     bool fetch(const std::optional<QVariantList> &after, bool backward, bool inclusive, int limit,
                std::deque<Row> &out);

@@ -49,6 +49,10 @@ struct IndexDef {
     bool unique = false;
     bool descending = false;
     bool caseInsensitive = false;
+    // Made with a new table; on a table that holds rows already it is left to a one-off build
+    // under the progress window (BuildMissingIndexes), since at a million rows it takes
+    // seconds that an open must not.
+    bool buildLater = false;
 };
 
 // One event binding of a table component: the event ("AfterOpen", "OnNewRecord", ...) and the

@@ -121,9 +121,22 @@ TEST(Catalogue, IndexesLinksAndFiltersPointAtRealFields)
     EXPECT_TRUE(rek.filtered);
     EXPECT_EQ(rek.fixedAlias, "Verkstua");
     // The numbering rule selects index "id"; it must exist and refuse a second equal number.
-    ASSERT_EQ(rek.indexes.size(), 1);
+    ASSERT_GE(rek.indexes.size(), 1);
     EXPECT_EQ(rek.indexes[0].name, "id");
     EXPECT_TRUE(rek.indexes[0].unique);
+    EXPECT_FALSE(rek.indexes[0].buildLater);
+    // The rest serve the status filter: the filter column alone, and the filter column before
+    // each column the list sorts by, all left to the one-off build on an existing register.
+    QStringList counting;
+    for (qsizetype i = 1; i < rek.indexes.size(); ++i) {
+        const IndexDef &x = rek.indexes[i];
+        EXPECT_TRUE(x.buildLater) << x.name.toStdString();
+        EXPECT_FALSE(x.unique) << x.name.toStdString();
+        ASSERT_FALSE(x.fields.isEmpty());
+        EXPECT_EQ(x.fields.first(), "aktiv") << x.name.toStdString();
+        counting << x.fields.mid(1).join(QLatin1Char(';'));
+    }
+    EXPECT_EQ(counting, (QStringList{"", "id", "varseldato", "kunde", "ordrenr", "leverandor", "saksbehandler"}));
 
     EXPECT_EQ(def("KontaktTable").masterFields, QStringList{"Nr"});
     EXPECT_EQ(def("KontaktTable").indexes[0].fields, QStringList{"Nr"});

@@ -5,7 +5,7 @@
 // timer.
 #include "clientconfig.h"
 #include "commsengine.h"
-#include "connection.h"
+#include "serverconnection.h"
 #include "cp1252.h"
 #include "dataflags.h"
 #include "log.h"

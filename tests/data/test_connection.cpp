@@ -9,7 +9,7 @@
 #include "cp1252.h"
 #include "dataflags.h"
 #include "log.h"
-#include "modalwatch.h"
+#include "failurerecorder.h"
 #include "programstop.h"
 #include "serversession.h"
 #include "settings.h"

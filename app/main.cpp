@@ -1,5 +1,5 @@
 // Start-up and end of the program. Each step relies on the steps before it.
-#include "connection.h"
+#include "serverconnection.h"
 #include "dataflags.h"
 #include "datawindows.h"
 #include "localtimezone.h"

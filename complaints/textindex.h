@@ -1,6 +1,6 @@
 #pragma once
 // The substring index over the five memo fields of the complaint table, which the text
-// search reads instead of the whole table.
+// search reads instead of the whole table. Each engine's dialect builds and reads it:
 //
 // SQLite: a contentless FTS5 table with the trigram tokenizer over the upper-cased texts
 // (rk_upper), detail=none so that it keeps only which rows hold each trigram, kept current
@@ -9,13 +9,13 @@
 //
 // Trigrams give candidates only: every record whose upper-cased text holds the upper-cased
 // search text is among them, and the search tests each candidate against the text itself.
+#include "sqldialect.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
-#include <functional>
 
 class DbEngine;
-class SqlDialect;
 
 // The memo fields in the order the text search tests them.
 const QStringList &ComplaintMemoFields();
@@ -23,7 +23,6 @@ const QStringList &ComplaintMemoFields();
 // Shortest search text, in characters, that the index can answer.
 constexpr int TextIndexMinLength = 3;
 
-enum class TextIndexState { Missing, Partial, Ready };
 // Missing also when the state cannot be read (ok false).
 TextIndexState ComplaintTextIndexState(DbEngine &engine, bool *ok = nullptr);
 
@@ -31,7 +30,6 @@ TextIndexState ComplaintTextIndexState(DbEngine &engine, bool *ok = nullptr);
 // transaction each, so that a stop (or a crash) between steps loses nothing. progress(done,
 // total) runs before every step and returns false to stop. True when the index is ready.
 // stepRows: complaints per step on SQLite (PostgreSQL builds one field per step).
-using TextIndexProgress = std::function<bool(qint64 done, qint64 total)>;
 constexpr int TextIndexStepRows = 20000;
 bool BuildComplaintTextIndex(DbEngine &engine, const TextIndexProgress &progress, QString *why = nullptr,
                              int stepRows = TextIndexStepRows);

@@ -20,11 +20,12 @@
 
 class DbEngine {
 public:
-    explicit DbEngine(SqlDialect::Kind kind) : m_dialect(kind) {}
+    explicit DbEngine(const SqlDialect &dialect) : m_dialect(dialect) {}
     virtual ~DbEngine() = default;
     DbEngine(const DbEngine &) = delete;
     DbEngine &operator=(const DbEngine &) = delete;
 
+    // The engine's own SQL and values; the only place the engines differ in what they write.
     const SqlDialect &dialect() const { return m_dialect; }
     const DbError &lastError() const { return m_error; }
     void clearError() { m_error.clear(); }
@@ -111,7 +112,7 @@ protected:
     qint64 m_rowsRead = 0;
 
 private:
-    SqlDialect m_dialect;
+    const SqlDialect &m_dialect;
     int m_depth = 0;
     bool m_failed = false;
     bool m_catalogReady = false;

@@ -1,5 +1,7 @@
 #include "pgengine.h"
 
+#include "pgdialect.h"
+
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QRegularExpression>
@@ -129,7 +131,7 @@ qlonglong lockKey(const QString &table)
 
 } // namespace
 
-PgEngine::PgEngine() : DbEngine(SqlDialect::Kind::PostgreSQL) {}
+PgEngine::PgEngine() : DbEngine(PgDialect::instance()) {}
 
 PgEngine::~PgEngine()
 {

@@ -1,4 +1,6 @@
 #include "sqliteengine.h"
+
+#include "sqlitedialect.h"
 #include "norwegiancollation.h"
 #include "textcase.h"
 
@@ -107,7 +109,7 @@ private:
 
 } // namespace
 
-SqliteEngine::SqliteEngine() : DbEngine(SqlDialect::Kind::SQLite) {}
+SqliteEngine::SqliteEngine() : DbEngine(SqliteDialect::instance()) {}
 
 SqliteEngine::~SqliteEngine()
 {

@@ -45,7 +45,8 @@ public:
     // Gives every table the same connection (one database for all groups).
     void SetEngineForAll(DbEngine *engine);
 
-    // Connection to the server and opening of the table groups (connection.cpp).
+    // Connection to the server (serverconnection.cpp) and opening of the table groups
+    // (tablegroups.cpp).
     CommsEngine *HolmvikEngine = nullptr;
     ServerSession *Serversession = nullptr;
     QTimer *FileTimer = nullptr;     // auto-close of every table after the idle time

@@ -1,7 +1,7 @@
 #include "tbrukerform.h"
 
 #include "clientconfig.h"
-#include "connection.h"
+#include "serverconnection.h"
 #include "dataflags.h"
 #include "hostsfile.h"
 #include "log.h"

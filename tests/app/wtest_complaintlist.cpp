@@ -2,8 +2,8 @@
 // the status filter's entries and counts, the colours by status (from the model and from the
 // painted grid), sorting by a title click, the text and number searches, the record window's
 // hooks and the export through the save dialog.
+#include "complaintwindowtest.h"
 #include "complaintstatus.h"
-#include "datawindows.h"
 #include "dbgrid.h"
 #include "settings.h"
 #include "sqliteengine.h"
@@ -54,22 +54,11 @@ const Complaint kComplaints[] = {
 
 } // namespace
 
-class ComplaintListTest : public QObject {
+class ComplaintListTest : public ComplaintWindowTest {
     Q_OBJECT
 
-    QTemporaryDir m_base;
-    QString m_oldCwd;
-    std::unique_ptr<QTemporaryDir> m_dbDir;
-    std::unique_ptr<SqliteEngine> m_engine;
-    std::unique_ptr<TDataFiler> m_df;
     std::unique_ptr<TReklamasjonform> m_form;
-    // Modal windows nobody expected, with their texts; closed so that a fault fails the test
-    // instead of leaving it waiting. A case that expects one sets m_onModal.
-    QStringList m_modals;
-    std::function<bool(QWidget *)> m_onModal;
-    QTimer m_modalGuard;
 
-    Table &rekl() { return *m_df->ReklamasjonTable; }
     qint64 currentId() { return m_df->ReklamasjonTableid->AsInteger(); }
     QAbstractItemModel *model() { return m_form->DBGrid->model(); }
 
@@ -135,41 +124,17 @@ class ComplaintListTest : public QObject {
 private slots:
     void initTestCase()
     {
-        InstallDataWindows(); // as the program does at start
-        connect(&m_modalGuard, &QTimer::timeout, this, [this] {
-            QWidget *w = QApplication::activeModalWidget();
-            if (!w || !w->isVisible())
-                return;
-            if (m_onModal && m_onModal(w))
-                return;
-            QStringList texts{w->windowTitle()};
-            for (QLabel *l : w->findChildren<QLabel *>())
-                if (!l->text().isEmpty())
-                    texts << l->text();
-            m_modals << texts.join(" | ");
-            w->close();
-        });
-        m_modalGuard.start(20);
-        QVERIFY(m_base.isValid());
-        qputenv("APPDATA", QFile::encodeName(m_base.path()));
-        m_oldCwd = QDir::currentPath();
-        QDir::setCurrent(m_base.path());
-        SettingsStartup(QStringList{"reklamasjon", "--user", "tester"});
+        startProgram();
     }
 
     void cleanupTestCase()
     {
-        SettingsShutdown();
-        QDir::setCurrent(m_oldCwd);
+        stopProgram();
     }
 
     void init()
     {
-        m_dbDir = std::make_unique<QTemporaryDir>();
-        m_engine = std::make_unique<SqliteEngine>();
-        QVERIFY(m_engine->open(m_dbDir->filePath("verkstua.db")));
-        m_df = std::make_unique<TDataFiler>();
-        m_df->SetEngineForAll(m_engine.get());
+        openRegister();
         QVERIFY(m_engine->ensureTable(rekl().Def()));
         for (const Complaint &c : kComplaints) {
             QVERIFY(m_engine->exec("INSERT INTO reklamasjon (id, aktiv, kunde, leverandor, tiltak, fakturanr) "
@@ -188,13 +153,10 @@ private slots:
 
     void cleanup()
     {
-        m_onModal = {};
-        const QStringList modals = std::exchange(m_modals, {});
+        const QStringList modals = takeModals();
         QVERIFY2(modals.isEmpty(), qPrintable(modals.join("\n")));
         m_form.reset();
-        m_df.reset();
-        m_engine.reset();
-        m_dbDir.reset();
+        closeRegister();
     }
 
     void shownWithRegisteredAndUnderTreatment()

@@ -1,8 +1,8 @@
 // The list and the record window as a user works them: one new complaint after another with
 // "Ny", a search after typing into a new complaint, a filter change that cannot store a
 // pending edit, and texts that can be read whole in the program's own font.
+#include "complaintwindowtest.h"
 #include "dbgrid.h"
-#include "datawindows.h"
 #include "settings.h"
 #include "sqliteengine.h"
 #include "tdatafiler.h"
@@ -22,28 +22,11 @@
 
 #include <memory>
 
-class ListInUseTest : public QObject {
+class ListInUseTest : public ComplaintWindowTest {
     Q_OBJECT
 
-    QTemporaryDir m_base;
-    QString m_oldCwd;
-    std::unique_ptr<QTemporaryDir> m_dbDir;
-    std::unique_ptr<SqliteEngine> m_engine;
-    std::unique_ptr<TDataFiler> m_df;
     std::unique_ptr<TReklamasjonform> m_list;
     Trekldata *m_record = nullptr;   // owned by the list, as in the program
-    QStringList m_modals;
-    QTimer m_modalGuard;
-
-    Table &rekl() { return *m_df->ReklamasjonTable; }
-
-    QVariant inDb(int id, const QString &field)
-    {
-        QVariant v;
-        if (!m_engine->queryValue("SELECT " + field + " FROM reklamasjon WHERE id = ?", {id}, v))
-            return QStringLiteral("<no query>");
-        return v;
-    }
 
     qint64 stored()
     {
@@ -54,40 +37,18 @@ class ListInUseTest : public QObject {
 private slots:
     void initTestCase()
     {
-        InstallDataWindows(); // as the program does at start
-        connect(&m_modalGuard, &QTimer::timeout, this, [this] {
-            QWidget *w = QApplication::activeModalWidget();
-            if (!w || !w->isVisible())
-                return;
-            QStringList texts{w->windowTitle()};
-            for (QLabel *l : w->findChildren<QLabel *>())
-                if (!l->text().isEmpty())
-                    texts << l->text();
-            m_modals << texts.join(" | ");
-            w->close();
-        });
-        m_modalGuard.start(20);
-        QVERIFY(m_base.isValid());
-        qputenv("APPDATA", QFile::encodeName(m_base.path()));
-        m_oldCwd = QDir::currentPath();
-        QDir::setCurrent(m_base.path());
-        SettingsStartup(QStringList{"reklamasjon", "--user", "tester"});
+        startProgram();
     }
 
     void cleanupTestCase()
     {
-        SettingsShutdown();
-        QDir::setCurrent(m_oldCwd);
+        stopProgram();
     }
 
     void init()
     {
         WriteSetting(QStringLiteral("LagreNyPost"), QStringLiteral("Ja"));
-        m_dbDir = std::make_unique<QTemporaryDir>();
-        m_engine = std::make_unique<SqliteEngine>();
-        QVERIFY(m_engine->open(m_dbDir->filePath("verkstua.db")));
-        m_df = std::make_unique<TDataFiler>();
-        m_df->SetEngineForAll(m_engine.get());
+        openRegister();
         QVERIFY(m_engine->ensureTable(rekl().Def()));
         for (int id : {1, 2, 9})
             QVERIFY(m_engine->exec("INSERT INTO reklamasjon (id, aktiv, varseldato) VALUES (?, 1, ?)",
@@ -104,12 +65,10 @@ private slots:
 
     void cleanup()
     {
-        const QStringList modals = std::exchange(m_modals, {});
+        const QStringList modals = takeModals();
         QVERIFY2(modals.isEmpty(), qPrintable(modals.join("\n")));
         m_list.reset();
-        m_df.reset();
-        m_engine.reset();
-        m_dbDir.reset();
+        closeRegister();
     }
 
     // "Ny" pressed again while the new complaint is still being edited stores what was typed

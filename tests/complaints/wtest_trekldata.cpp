@@ -2,8 +2,8 @@
 // every control on its field both ways, the status box and "aktiv" in both directions, the
 // navigator's insert, the three lookups copying numbers and names, the register button, the
 // buttons whose windows are missing, and the stored placement.
+#include "complaintwindowtest.h"
 #include "dbengine.h"
-#include "datawindows.h"
 #include "dbgrid.h"
 #include "settings.h"
 #include "sqliteengine.h"
@@ -43,52 +43,12 @@ QString today()
 
 } // namespace
 
-class RecordWindowTest : public QObject {
+class RecordWindowTest : public ComplaintWindowTest {
     Q_OBJECT
 
-    QTemporaryDir m_base;
-    QString m_oldCwd;
-    std::unique_ptr<QTemporaryDir> m_dbDir;
-    std::unique_ptr<SqliteEngine> m_engine;
-    std::unique_ptr<TDataFiler> m_df;
     std::unique_ptr<Trekldata> m_form;
-    // Modal windows nobody expected (an error window, a question): their texts, and closed,
-    // so that a fault shows as a failure instead of a test waiting for an answer.
-    QStringList m_modals;
-    QTimer m_modalGuard;
 
     TDataFiler &df() { return *m_df; }
-    Table &rekl() { return *m_df->ReklamasjonTable; }
-
-    void put(const TableDef &def, const QVariantMap &values)
-    {
-        QVERIFY(m_engine->ensureTable(def));
-        const SqlDialect &d = m_engine->dialect();
-        QStringList cols, marks;
-        QVariantList params;
-        for (auto it = values.begin(); it != values.end(); ++it) {
-            cols << d.quote(it.key());
-            marks << QStringLiteral("?");
-            params << d.toDb(it.value());
-        }
-        QVERIFY2(m_engine->exec("INSERT INTO " + d.quote(def.tableName) + " (" + cols.join(", ") + ") VALUES ("
-                                    + marks.join(", ") + ")",
-                                params),
-                 qPrintable(m_engine->lastError().message));
-    }
-
-    // A value of a complaint as stored in the database, past the cursor.
-    QVariant inDb(int id, const QString &field)
-    {
-        QVariant v;
-        const SqlDialect &d = m_engine->dialect();
-        if (!m_engine->queryValue("SELECT " + d.quote(field) + " FROM " + d.quote("reklamasjon") + " WHERE "
-                                      + d.quote("id") + " = ?",
-                                  {id}, v))
-            return QStringLiteral("<no query>");
-        return v;
-    }
-
     // Goes to a complaint by number with the navigator, as a user would page to it.
     void pageTo(int id)
     {
@@ -143,39 +103,17 @@ class RecordWindowTest : public QObject {
 private slots:
     void initTestCase()
     {
-        InstallDataWindows(); // as the program does at start
-        connect(&m_modalGuard, &QTimer::timeout, this, [this] {
-            QWidget *w = QApplication::activeModalWidget();
-            if (!w || !w->isVisible())
-                return;
-            QStringList texts{w->windowTitle()};
-            for (QLabel *l : w->findChildren<QLabel *>())
-                if (!l->text().isEmpty())
-                    texts << l->text();
-            m_modals << texts.join(" | ");
-            w->close();
-        });
-        m_modalGuard.start(20);
-        QVERIFY(m_base.isValid());
-        qputenv("APPDATA", QFile::encodeName(m_base.path()));
-        m_oldCwd = QDir::currentPath();
-        QDir::setCurrent(m_base.path());
-        SettingsStartup(QStringList{"reklamasjon", "--user", "tester"});
+        startProgram();
     }
 
     void cleanupTestCase()
     {
-        SettingsShutdown();
-        QDir::setCurrent(m_oldCwd);
+        stopProgram();
     }
 
     void init()
     {
-        m_dbDir = std::make_unique<QTemporaryDir>();
-        m_engine = std::make_unique<SqliteEngine>();
-        QVERIFY(m_engine->open(m_dbDir->filePath("verkstua.db")));
-        m_df = std::make_unique<TDataFiler>();
-        m_df->SetEngineForAll(m_engine.get());
+        openRegister();
 
         for (const Company &c : kCompanies)
             put(df().FirmaTable->Def(), {{"Nr", c.nr}, {"Navn", QString::fromUtf8(c.navn)}});
@@ -211,12 +149,10 @@ private slots:
 
     void cleanup()
     {
-        const QStringList modals = std::exchange(m_modals, {});
+        const QStringList modals = takeModals();
         QVERIFY2(modals.isEmpty(), qPrintable(modals.join("\n")));
         m_form.reset();
-        m_df.reset();
-        m_engine.reset();
-        m_dbDir.reset();
+        closeRegister();
     }
 
     void controlsShowAndStoreTheirFields_data()

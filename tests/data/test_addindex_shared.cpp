@@ -4,7 +4,7 @@
 #include "catalogue.h"
 #include "dbengine.h"
 #include "log.h"
-#include "modalwatch.h"
+#include "failurerecorder.h"
 #include "settings.h"
 #include "tableops.h"
 #include "tablebackends.h"

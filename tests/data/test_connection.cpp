@@ -5,11 +5,11 @@
 // timer.
 #include "clientconfig.h"
 #include "commsengine.h"
-#include "connection.h"
+#include "serverconnection.h"
 #include "cp1252.h"
 #include "dataflags.h"
 #include "log.h"
-#include "modalwatch.h"
+#include "failurerecorder.h"
 #include "programstop.h"
 #include "serversession.h"
 #include "settings.h"

@@ -1,6 +1,7 @@
 // Date and time values as the back ends give them back as text: every form a table can hold
 // reads as the same value, and what is no date stays empty.
-#include "sqldialect.h"
+#include "pgdialect.h"
+#include "sqlitedialect.h"
 
 #include <QDateTime>
 #include <gtest/gtest.h>
@@ -27,8 +28,9 @@ TEST(DialectDates, DateTimeTextsReadAsTheirValue)
         {"", QVariant()},
         {"i morgen", QVariant()},
     };
-    for (const SqlDialect::Kind kind : {SqlDialect::Kind::SQLite, SqlDialect::Kind::PostgreSQL}) {
-        const SqlDialect d(kind);
+    for (const SqlDialect *dialect : {static_cast<const SqlDialect *>(&SqliteDialect::instance()),
+                                      static_cast<const SqlDialect *>(&PgDialect::instance())}) {
+        const SqlDialect &d = *dialect;
         for (const auto &c : cases) {
             const QVariant v = d.fromDb(QString::fromLatin1(c.text), FieldType::DateTime);
             EXPECT_EQ(v.isNull(), c.value.isNull()) << c.text;

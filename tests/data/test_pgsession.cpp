@@ -1,6 +1,7 @@
 // The session's "TCP/IP" aliases on the test server, through the PostgreSQL engine: the
 // databases the role may reach, one connection per alias handed to the tables, and a table
 // on an alias the server does not have.
+#include "pgdialect.h"
 #include "pgsession.h"
 #include "serversession.h"
 #include "table.h"
@@ -54,7 +55,7 @@ TEST(PgSession, AliasesAreTheServersDatabasesAndTablesGetTheirConnection)
     ASSERT_TRUE(session.Connect(b));
     EXPECT_EQ(a.Engine(), b.Engine());
     ASSERT_NE(a.Engine(), nullptr);
-    EXPECT_EQ(a.Engine()->dialect().kind(), SqlDialect::Kind::PostgreSQL);
+    EXPECT_EQ(&a.Engine()->dialect(), &PgDialect::instance());
     ASSERT_TRUE(a.Open()) << a.LastError().message.toStdString();
     ASSERT_TRUE(a.Append());
     a.FieldByName("Navn")->SetAsString(QStringLiteral("Sørlandet Båt"));

@@ -2,7 +2,7 @@
 // desk changed or deleted since it was read is refused in the error window with the reason,
 // the other desk's change stays stored and this desk's change stays on screen to keep or drop.
 #include "log.h"
-#include "modalwatch.h"
+#include "failurerecorder.h"
 #include "settings.h"
 #include "table.h"
 #include "tablebackends.h"

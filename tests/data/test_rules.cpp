@@ -4,7 +4,7 @@
 #include "catalogue.h"
 #include "dbengine.h"
 #include "settings.h"
-#include "modalwatch.h"
+#include "failurerecorder.h"
 #include "tablebackends.h"
 #include "tdatafiler.h"
 #include "testenv.h"

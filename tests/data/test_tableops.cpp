@@ -3,6 +3,7 @@
 #include "datasource.h"
 #include "dialogs.h"
 #include "log.h"
+#include "failurerecorder.h"
 #include "modalwatch.h"
 #include "settings.h"
 #include "sqliteengine.h"

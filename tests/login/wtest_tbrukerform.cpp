@@ -6,7 +6,7 @@
 
 #include "datawindows.h"
 #include "clientconfig.h"
-#include "connection.h"
+#include "serverconnection.h"
 #include "dataflags.h"
 #include "inifile.h"
 #include "programstop.h"

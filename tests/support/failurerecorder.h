@@ -4,15 +4,10 @@
 // and opens no window. `errors` holds the database failures as the error window shows them.
 #include "errorseam.h"
 #include "errortexts.h"
+#include "seenerror.h"
 
 #include <QList>
 #include <QStringList>
-
-// What an error window showed.
-struct SeenError {
-    QString caption, heading, second, panel[3];
-    bool operator==(const SeenError &) const = default;
-};
 
 class FailureRecorder : public ErrorSeam {
 public:

@@ -5,7 +5,7 @@
 // broken window cannot hang the test.
 // Error windows are known by their object names, so that tests of the layers below the
 // windows can use it without linking them.
-#include "failurerecorder.h"
+#include "seenerror.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -87,3 +87,46 @@ private:
     QTimer m_timer;
     QPointer<QWidget> m_last;
 };
+
+// A plainer watcher: while alive, every modal window that is up at a tick of its timer is
+// handed to `answer` (which must close it), after its label texts are collected in `texts`
+// and its title in `titles`.
+namespace modalwatch {
+
+class Watcher
+{
+public:
+    explicit Watcher(std::function<void(QWidget *)> answer) : m_answer(std::move(answer))
+    {
+        m_timer.setInterval(20);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            QWidget *w = QApplication::activeModalWidget();
+            if (!w || !w->isVisible())
+                return;
+            titles << w->windowTitle();
+            for (const QLabel *label : w->findChildren<QLabel *>())
+                if (!label->text().isEmpty())
+                    texts << label->text();
+            m_answer(w);
+        });
+        m_timer.start();
+    }
+
+    QStringList texts;
+    QStringList titles;
+
+private:
+    std::function<void(QWidget *)> m_answer;
+    QTimer m_timer;
+};
+
+// Closes the window as if Esc or the close box was used.
+inline void reject(QWidget *w)
+{
+    if (auto *dialog = qobject_cast<QDialog *>(w))
+        dialog->reject();
+    else
+        w->close();
+}
+
+} // namespace modalwatch

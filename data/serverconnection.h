@@ -1,6 +1,6 @@
 #pragma once
 // What the connection sequence of the data module (TDataFiler::DataFilerCreate, in
-// connection.cpp) needs from the parts of the program above the data layer: the login window
+// serverconnection.cpp) needs from the parts of the program above the data layer: the login window
 // and the password typed in it.
 #include <QString>
 #include <functional>

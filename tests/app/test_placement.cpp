@@ -2,6 +2,7 @@
 // server with a window manager that frames the window (title bar, borders), and on the
 // offscreen platform, which has no frame. Each start must put the window where the last one
 // left it, and store that same place again.
+#include "frameddisplay.h"
 #include "testenv.h"
 
 #include <QDir>
@@ -28,93 +29,6 @@ namespace {
 
 const QString kProgram = QStringLiteral(RK_PROGRAM);
 const QString kTitle = QStringLiteral("Reklamasjon og Avvik");
-
-// An X server of its own with a framing window manager on it, for as long as it lives.
-class FramedDisplay
-{
-public:
-    ~FramedDisplay()
-    {
-        for (QProcess *p : {&m_wm, &m_server}) {
-            if (p->state() != QProcess::NotRunning) {
-                p->terminate();
-                if (!p->waitForFinished(5000))
-                    p->kill();
-                p->waitForFinished(5000);
-            }
-        }
-    }
-
-    // Empty when all is up, otherwise what failed.
-    QString start()
-    {
-        for (const char *tool : {"Xvfb", "openbox", "xwininfo", "xprop"})
-            if (QStandardPaths::findExecutable(tool).isEmpty())
-                return QStringLiteral("%1 is not installed").arg(tool);
-        // The server picks a free display itself and names it on its standard output.
-        m_server.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
-        if (!m_server.waitForStarted())
-            return "Xvfb did not start";
-        QByteArray number;
-        const bool named = QTest::qWaitFor([&] {
-            number += m_server.readAllStandardOutput();
-            return number.contains('\n') || m_server.state() == QProcess::NotRunning;
-        }, 20000);
-        if (!named || !number.contains('\n'))
-            return "Xvfb named no display";
-        m_display = ':' + QString::fromLatin1(number.trimmed());
-
-        m_wm.setProcessEnvironment(environment());
-        m_wm.start("openbox", {});
-        if (!m_wm.waitForStarted())
-            return "openbox did not start";
-        // The manager is running once it has announced itself on the root window.
-        if (!QTest::qWaitFor([&] { return x({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id"); }, 20000))
-            return "openbox did not take over the display";
-        return {};
-    }
-
-    QProcessEnvironment environment() const
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("DISPLAY", m_display);
-        env.insert("QT_QPA_PLATFORM", "xcb");
-        env.remove("WAYLAND_DISPLAY");
-        return env;
-    }
-
-    // Output of an X tool run on this display.
-    QString x(const QStringList &command) const
-    {
-        QProcess tool;
-        tool.setProcessEnvironment(environment());
-        tool.start(command.first(), command.mid(1));
-        tool.waitForFinished(10000);
-        return QString::fromLocal8Bit(tool.readAllStandardOutput());
-    }
-
-    // Where the main window's own area is on the screen, once the window manager has framed
-    // it; null while it is not.
-    QRect framedMainWindow() const
-    {
-        const QString info = x({"xwininfo", "-name", kTitle});
-        if (!info.contains("IsViewable"))
-            return {};
-        const QString id = QRegularExpression("Window id: (0x[0-9a-f]+)").match(info).captured(1);
-        // Framed: the window manager has put its frame size on the window.
-        if (id.isEmpty() || !x({"xprop", "-id", id, "_NET_FRAME_EXTENTS"}).contains('='))
-            return {};
-        auto number = [&info](const char *label) {
-            return QRegularExpression(QStringLiteral("%1:\\s+(-?\\d+)").arg(label)).match(info).captured(1).toInt();
-        };
-        return {number("Absolute upper-left X"), number("Absolute upper-left Y"), number("Width"), number("Height")};
-    }
-
-private:
-    QProcess m_server;
-    QProcess m_wm;
-    QString m_display;
-};
 
 // True once the process has installed its handler for the signal.
 bool catchesSignal(qint64 pid, int number)
@@ -196,7 +110,7 @@ TEST_P(PlacementOverStarts, FiveStartsLeaveTheWindowWhereTheUserPutIt)
         bool shown = false;
         if (c.framed) {
             QRect onScreen;
-            shown = QTest::qWaitFor([&] { return !(onScreen = display.framedMainWindow()).isNull(); }, 60000);
+            shown = QTest::qWaitFor([&] { return !(onScreen = display.framedWindow(kTitle)).isNull(); }, 60000);
             if (shown) {
                 EXPECT_EQ(onScreen, placed);
             }

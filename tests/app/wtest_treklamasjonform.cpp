@@ -4,15 +4,21 @@
 #include "programname.h"
 #include "settings.h"
 #include "treklamasjonform.h"
+#include "trekldata.h"
 
 #include <QDir>
+#include <QHelpEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QToolTip>
 #include <QWindow>
 #include <QtTest>
+
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -112,6 +118,8 @@ private slots:
     void stoppingProgramKeepsStoredPlacement();
     void showRestoresPlacement_data();
     void showRestoresPlacement();
+    void everyNavigatorShowsItsHints_data();
+    void everyNavigatorShowsItsHints();
 
 private:
     QTemporaryDir m_base;
@@ -327,6 +335,40 @@ void FrameTest::showRestoresPlacement()
                                                      .arg(placed.width()).arg(placed.height())
                                                      .arg(screen.width()).arg(screen.height())));
     QVERIFY(form.width() <= TReklamasjonform::MaxClientWidth);
+}
+
+void FrameTest::everyNavigatorShowsItsHints_data()
+{
+    QTest::addColumn<std::function<QWidget *()>>("make");
+    QTest::addColumn<QString>("navigator");
+    QTest::newRow("list") << std::function<QWidget *()>([] { return new TReklamasjonform; })
+                          << QStringLiteral("DBNavigator1");
+    QTest::newRow("record window") << std::function<QWidget *()>([] { return new Trekldata(nullptr); })
+                                   << QStringLiteral("DBNavigator1");
+}
+
+void FrameTest::everyNavigatorShowsItsHints()
+{
+    QFETCH(std::function<QWidget *()>, make);
+    QFETCH(QString, navigator);
+    std::unique_ptr<QWidget> window(make());
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    auto *nav = window->findChild<DBNavigator *>(navigator);
+    QVERIFY(nav);
+    const QStringList expected = {"Første", "Forrige", "Neste", "Siste", "Ny", "Slett", "Rediger", "Lagre",
+                                  "Avbryt redigering", "Oppfrisk"};
+    QStringList shown;
+    for (int i = 0; i < DBNavigator::ButtonCount; ++i) {
+        // What the pointer resting on the button asks for.
+        QToolButton *button = nav->Button(DBNavigator::NavigateBtn(i));
+        const QPoint at = button->rect().center();
+        QHelpEvent help(QEvent::ToolTip, at, button->mapToGlobal(at));
+        QApplication::sendEvent(button, &help);
+        shown << (QToolTip::isVisible() ? QToolTip::text() : QString());
+        QToolTip::hideText();
+    }
+    QCOMPARE(shown, expected);
 }
 
 QTEST_MAIN(FrameTest)

@@ -486,7 +486,10 @@ QString RestoreWindowPlacement(QWidget *window, const QString &windowName)
     st().section = saved;
     OpenMainSettings();
 
-    const QSize size(width > 0 ? width : window->width(), height > 0 ? height : window->height());
+    // The size the window will take: a stored one from a wider layout stops at its limits.
+    const QSize size = QSize(width > 0 ? width : window->width(), height > 0 ? height : window->height())
+                           .expandedTo(window->minimumSize())
+                           .boundedTo(window->maximumSize());
     QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     if (screen) {
         // Pulled back so that the whole frame fits, title bar and borders included. Its

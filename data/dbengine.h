@@ -84,6 +84,11 @@ public:
     virtual bool lockExclusive(const QString &table);
     virtual void unlockExclusive(const QString &table);
 
+    // Inside a transaction: waits until no other desk is changing the database's schema and
+    // keeps them waiting until the transaction ends, so that desks creating the same tables
+    // at the same moment do it one after the other.
+    virtual bool lockSchema();
+
     // Index names count to 31 characters and compare without regard to case.
     static QString normalIndexName(const QString &name);
 

@@ -31,6 +31,9 @@ struct FilterNode;
 
 enum class TableState { Inactive, Browse, Edit, Insert };
 
+// What a post-error handler wants done with a post the database refused.
+enum class DataAction { Fail, Abort, Retry };
+
 class Table : public QObject {
     Q_OBJECT
 public:
@@ -172,6 +175,9 @@ public:
     Event BeforeDelete, AfterDelete;
     Event BeforeScroll, AfterScroll;
     Event OnCalcFields;
+    // A post the database refused, with its error: Fail reports it, Abort stops silently,
+    // Retry stores the record again (the handler has changed what made it fail).
+    std::function<DataAction(Table &, const DbError &)> OnPostError;
 
     // Rows read per page.
     static constexpr int PageSize = 48;

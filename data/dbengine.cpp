@@ -181,6 +181,9 @@ bool DbEngine::ensureIndexCatalog()
 bool DbEngine::indexes(const QString &table, QList<IndexDef> &out)
 {
     out.clear();
+    // A database that may only be read and has no catalogue has no indexes by name either.
+    if (isReadOnly() && !m_catalogReady && !tableExists(SqlDialect::indexCatalogTable()))
+        return !m_error.isError();
     if (!ensureIndexCatalog())
         return false;
     const SqlDialect &d = dialect();
@@ -316,6 +319,15 @@ bool DbEngine::ensureTable(const TableDef &def)
     const QString table = def.tableName;
     if (table.isEmpty()) {
         setError(DbErrorCode::CannotOpenTable, QStringLiteral("Tabellen mangler navn"));
+        return false;
+    }
+    if (isReadOnly()) {
+        // Read as it is: a missing table or column cannot be made here.
+        clearError();
+        if (tableExists(table))
+            return true;
+        if (!m_error.isError())
+            setError(DbErrorCode::CannotOpenTable, QStringLiteral("Tabellen finnes ikke i den skrivebeskyttede databasen"), table);
         return false;
     }
     if (!begin())

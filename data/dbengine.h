@@ -30,6 +30,8 @@ public:
     void clearError() { m_error.clear(); }
 
     virtual bool isOpen() const = 0;
+    // The database may be read but not changed here (a file or folder this user may not write).
+    virtual bool isReadOnly() const { return false; }
     virtual void close() = 0;
     // The alias (database name) this connection serves, for messages and the log.
     virtual QString databaseName() const = 0;

@@ -74,6 +74,24 @@ bool Table::failFromEngine(const QString &what)
     return false;
 }
 
+bool Table::ReadOnly() const
+{
+    return m_readOnly || DatabaseReadOnly();
+}
+
+bool Table::DatabaseReadOnly() const
+{
+    return m_engine && m_engine->isReadOnly();
+}
+
+bool Table::refuseChange()
+{
+    if (DatabaseReadOnly())
+        return fail(DbErrorCode::AccessDenied, QStringLiteral("Databasen er skrivebeskyttet og kan ikke endres"),
+                    m_def.tableName);
+    return fail(0, QStringLiteral("Tabellen er skrivebeskyttet"), m_def.tableName);
+}
+
 bool Table::aborted()
 {
     m_error.clear();
@@ -1279,8 +1297,8 @@ bool Table::Edit()
         return false;
     if (m_state == TableState::Edit || m_state == TableState::Insert)
         return true;
-    if (m_readOnly)
-        return fail(0, QStringLiteral("Tabellen er skrivebeskyttet"), m_def.tableName);
+    if (ReadOnly())
+        return refuseChange();
     if (IsEmpty())
         return Insert();
     if (!runEvent(BeforeEdit))
@@ -1321,8 +1339,8 @@ bool Table::Insert()
 {
     if (!checkActive())
         return false;
-    if (m_readOnly)
-        return fail(0, QStringLiteral("Tabellen er skrivebeskyttet"), m_def.tableName);
+    if (ReadOnly())
+        return refuseChange();
     if (!checkBrowseMode())
         return false;
     if (!runEvent(BeforeInsert) || !runEvent(BeforeScroll))
@@ -1399,8 +1417,8 @@ bool Table::Post()
         return false;
     if (m_state == TableState::Browse)
         return true;
-    if (m_readOnly)
-        return fail(0, QStringLiteral("Tabellen er skrivebeskyttet"), m_def.tableName);
+    if (ReadOnly())
+        return refuseChange();
     notify(Notify::UpdateData);
     if (!runEvent(BeforePost))
         return false;
@@ -1554,8 +1572,8 @@ bool Table::Delete()
 {
     if (!checkActive())
         return false;
-    if (m_readOnly)
-        return fail(0, QStringLiteral("Tabellen er skrivebeskyttet"), m_def.tableName);
+    if (ReadOnly())
+        return refuseChange();
     if (m_state == TableState::Insert)
         return Cancel();
     if (IsEmpty())

@@ -55,7 +55,9 @@ public:
     QString TableName() const { return m_def.tableName; }
 
     // Modes, set while closed.
-    bool ReadOnly() const { return m_readOnly; }
+    // Also true while the table's database may only be read (DatabaseReadOnly()).
+    bool ReadOnly() const;
+    bool DatabaseReadOnly() const;
     void SetReadOnly(bool readOnly) { m_readOnly = readOnly; }
     bool Exclusive() const { return m_exclusive; }
     void SetExclusive(bool exclusive) { m_exclusive = exclusive; }
@@ -209,6 +211,7 @@ private:
     void notify(Notify what, Field *field = nullptr);
 
     bool fail(int code, const QString &message, const QString &detail = QString());
+    bool refuseChange();             // the refusal of a change to a read-only table
     bool failFromEngine(const QString &what);
     bool aborted();
     bool checkActive();

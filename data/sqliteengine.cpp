@@ -250,8 +250,9 @@ bool SqliteEngine::openReadOnly(const QString &path)
         why = m_error;
         close();
     }
+    // The file is there: whatever stops it being read, it is not a missing database.
     m_error = why;
-    if (m_error.code == 0)
+    if (m_error.code == 0 || m_error.code == DbErrorCode::DatabaseMissing)
         m_error.code = DbErrorCode::AccessDenied;
     return false;
 }

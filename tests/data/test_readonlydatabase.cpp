@@ -13,6 +13,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -142,6 +143,33 @@ TEST_P(ReadOnlyDatabase, IsWrittenAgainOnceItMayBe)
     ASSERT_TRUE(t.Append());
     ASSERT_TRUE(t.Post()) << t.LastError().message.toStdString();
     EXPECT_EQ(desk.ReklamasjonTableid->AsInteger(), 6);
+}
+
+TEST(ReadOnlyCopy, WithPostsStillInItsWalFileIsRefusedAsUnusableNotAsMissing)
+{
+    // A copy taken while a desk had posts in the WAL file, without the shared-memory file SQLite
+    // needs to read them, in a folder where it cannot be made: the file alone would show the
+    // register without those posts, so it is refused, and as a database that cannot be used.
+    ResetSettingsStore();
+    auto dir = testenv::scratchDir();
+    const QString live = dir->filePath("live.ff2");
+    const QString folder = dir->filePath("copy");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString copy = folder + "/Verkstua.ff2";
+    SqliteEngine writer;
+    ASSERT_TRUE(writer.open(live, true));
+    ASSERT_TRUE(writer.exec("CREATE TABLE t (x INTEGER)"));
+    ASSERT_TRUE(writer.exec("INSERT INTO t VALUES (1)"));
+    ASSERT_GT(QFileInfo(live + "-wal").size(), 0);
+    ASSERT_TRUE(QFile::copy(live, copy));
+    ASSERT_TRUE(QFile::copy(live + "-wal", copy + "-wal"));
+    ReadOnlyPlace readOnly(folder);
+    ASSERT_TRUE(readOnly.ok());
+
+    SqliteEngine db;
+    EXPECT_FALSE(db.open(copy, false));
+    EXPECT_EQ(db.lastError().code, DbErrorCode::AccessDenied);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), (QStringList{"Verkstua.ff2", "Verkstua.ff2-wal"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Places, ReadOnlyDatabase,

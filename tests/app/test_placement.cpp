@@ -73,7 +73,9 @@ TEST_P(PlacementOverStarts, FiveStartsLeaveTheWindowWhereTheUserPutIt)
     FramedDisplay display;
     QProcessEnvironment env;
     if (c.framed) {
-        const QString why = display.start();
+        QString why = display.start();
+        if (why.isEmpty() && QStandardPaths::findExecutable("xdotool").isEmpty())
+            why = "xdotool is not installed";
         if (!why.isEmpty()) {
             if (qgetenv("CI") == "true")
                 FAIL() << "a framed display is required under CI: " << qPrintable(why);
@@ -93,7 +95,7 @@ TEST_P(PlacementOverStarts, FiveStartsLeaveTheWindowWhereTheUserPutIt)
     env.remove("XDG_DATA_HOME");
     ASSERT_TRUE(testenv::writeFile(work + "/VARNHOLT.INI", "[STANDARD]\r\nLogToFile=1\r\n"));
     // Where the user left the window last time.
-    const QRect placed(300, 200, 700, 400);
+    QRect placed(300, 200, 700, 400);
     const QString userFile = work + "/TESTER.INI";
     ASSERT_TRUE(testenv::writeFile(userFile, "[VINDU-ReklamasjonForm]\r\nLeft=300\r\nTop=200\r\n"
                                              "Height=400\r\nWidth=700\r\nDiverse=\r\n"));
@@ -113,6 +115,16 @@ TEST_P(PlacementOverStarts, FiveStartsLeaveTheWindowWhereTheUserPutIt)
             shown = QTest::qWaitFor([&] { return !(onScreen = display.framedWindow(kTitle)).isNull(); }, 60000);
             if (shown) {
                 EXPECT_EQ(onScreen, placed);
+            }
+            if (shown && start == 1) {
+                // The user moves the window elsewhere; from here on that is its place.
+                const QString id = display.x({"xdotool", "search", "--name", "^" + kTitle + "$"}).section('\n', 0, 0);
+                display.x({"xdotool", "windowmove", "--sync", id.trimmed(), "420", "260"});
+                ASSERT_TRUE(QTest::qWaitFor([&] {
+                    onScreen = display.framedWindow(kTitle);
+                    return !onScreen.isNull() && onScreen.topLeft() != placed.topLeft();
+                }, 20000)) << "the window did not move";
+                placed = onScreen;
             }
         } else {
             // A termination signal that comes before the window is up closes it as soon as it

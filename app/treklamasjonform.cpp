@@ -80,6 +80,8 @@ void TReklamasjonform::createListControls()
     DBNavigator1 = new DBNavigator(Panel1);
     DBNavigator1->setObjectName(QStringLiteral("DBNavigator1"));
     DBNavigator1->SetFlat(true);
+    DBNavigator1->SetHints(DBNavigator::ProgramHints());
+    DBNavigator1->SetShowHint(true);
     // The table rules ask before a delete; the navigator asks nothing itself.
     DBNavigator1->SetConfirmDelete(false);
     DBNavigator1->BeforeAction = [this](DBNavigator::NavigateBtn b) { DBNavigator1BeforeAction(b); };
@@ -319,6 +321,11 @@ void TReklamasjonform::prepareTextIndex()
     DbEngine *e = t ? t->Engine() : nullptr;
     if (!e || m_textIndexDeclined || m_textIndexReadyOn == e)
         return;
+    // A database that may only be read gets no index; it is searched by reading the table.
+    if (e->isReadOnly() && ComplaintTextIndexState(*e) != TextIndexState::Ready) {
+        m_textIndexDeclined = true;
+        return;
+    }
     bool ok = false;
     const TextIndexState state = ComplaintTextIndexState(*e, &ok);
     if (!ok)
@@ -360,7 +367,8 @@ void TReklamasjonform::prepareListIndexes()
     Table *t = ComplaintTable();
     DbEngine *e = t && t->Active() ? t->Engine() : nullptr;
     QList<IndexDef> missing;
-    if (!e || !e->missingLaterIndexes(t->Def(), missing) || missing.isEmpty())
+    // A register that may only be read is read as it is.
+    if (!e || e->isReadOnly() || !e->missingLaterIndexes(t->Def(), missing) || missing.isEmpty())
         return;
     // Once on a register that predates them, seconds at a million complaints: under the
     // progress window, Esc stops after the index being built and the next start goes on.
@@ -410,10 +418,11 @@ void TReklamasjonform::SmalLetClick()
         writePendingInput();
         WaitCursor wait;
         if (!m_numberIndexesTried) {
-            // Once per run: without them the search is as right, only slower.
+            // Once per run: without them the search is as right, only slower. A database that
+            // may only be read is searched as it is.
             m_numberIndexesTried = true;
             QString why;
-            if (!EnsureNumberSearchIndexes(*t, &why))
+            if (!t->DatabaseReadOnly() && !EnsureNumberSearchIndexes(*t, &why))
                 WriteLog(QStringLiteral("ADVARSEL: indeks for nummersøk: ") + why);
         }
         QString why;

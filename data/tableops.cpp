@@ -12,6 +12,7 @@
 
 #include <QHash>
 #include <QPair>
+#include <QSet>
 
 namespace {
 
@@ -49,6 +50,9 @@ bool fail(Table &table, const QString &message)
     if (table.LastError().code == DbErrorCode::RecordChanged)
         DatabaseErrorText(DbErrorCode::RecordChanged, message,
                           table.TableName() + QStringLiteral(": ") + table.LastError().message);
+    else if (table.DatabaseReadOnly())
+        DatabaseErrorText(reportedCode(table.LastError()), message,
+                          table.TableName() + QStringLiteral(": ") + table.LastError().message);
     else
         DatabaseErrorText(reportedCode(table.LastError()), message, table.TableName());
     return false;
@@ -67,6 +71,24 @@ void exportHtml(Table &table)
     if (ExportTableHtml(table, table.TableName(), &error))
         return;
     ReportFailure({FailureKind::File, error, {}, 0});
+}
+
+// A database that may only be read is shown as it is; the user hears once per database that
+// nothing in it can be changed, instead of learning it from the first refused change.
+void tellReadOnlyOnce(Table &table)
+{
+    static QSet<QString> told;
+    const QString where = table.Engine()->databaseName();
+    if (told.contains(where))
+        return;
+    told.insert(where);
+    WriteLog(QStringLiteral("ADVARSEL: Databasen ") + table.DatabaseName() + QStringLiteral(" er skrivebeskyttet (")
+             + where + QStringLiteral("); den kan leses, men ikke endres"));
+    ReportFailure({FailureKind::Notice, QStringLiteral("Databasen er skrivebeskyttet"),
+                   {QStringLiteral("Registeret i ") + table.DatabaseName()
+                        + QStringLiteral(" vises, men ingenting kan lagres eller endres."),
+                    where},
+                   0});
 }
 
 } // namespace
@@ -88,6 +110,8 @@ bool TableOpen(Table &table)
     if (known && table.Open()) {
         WriteLog(QStringLiteral("DB: ") + alias + QStringLiteral(":") + table.TableName()
                  + QStringLiteral(" åpnes av ") + CurrentUserName());
+        if (table.DatabaseReadOnly())
+            tellReadOnlyOnce(table);
         return true;
     }
     if (known && table.LastError().aborted)

@@ -196,7 +196,9 @@ bool TableFilter(Table &table, const QString &filter)
     if (table.Filtered() && table.Filter() == filter)
         return true;
     WaitCursor hourglass;
-    if (table.SetFiltered(false) && table.SetFilter(filter) && table.SetFiltered(true))
+    // With filtering on, the new text replaces the old in one step: the records are read once,
+    // for the new filter, and never unfiltered in between.
+    if (table.Filtered() ? table.SetFilter(filter) : table.SetFilter(filter) && table.SetFiltered(true))
         return true;
     hourglass.restore();
     return fail(table, QStringLiteral("Ingenting å filtrere"));

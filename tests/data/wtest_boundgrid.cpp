@@ -270,6 +270,44 @@ private slots:
         QCOMPARE(db.stored(1, QStringLiteral("ordrenr")).toDouble(), 10.0);
     }
 
+    void aRefusedDateStaysInTheCellToBePutRight()
+    {
+        BoundDb db(3);
+        QVERIFY(db.ok);
+        GridWindow w(db, {{QStringLiteral("id"), QString(), 56, {}},
+                          {QStringLiteral("varseldato"), QString(), 90, {}},
+                          {QStringLiteral("kunde"), QString(), 150, {}}});
+        w.click(0, 1);
+        type(QStringLiteral("1.12"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_COMPARE(db.complaint->FieldByName(QStringLiteral("varseldato"))->AsDateTime().date(),
+                     QDate(QDate::currentDate().year(), 12, 1));
+        QCOMPARE(w.watch.errors.size(), 0);
+
+        // 31 April: reported, and the editor stays open on what was typed.
+        type(QStringLiteral("31.4"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_COMPARE(w.watch.errors.size(), 1);
+        QCOMPARE(w.watch.errors.first().heading, QStringLiteral("'31.4' er ikke en gyldig dato"));
+        w.window.activateWindow();
+        QTRY_VERIFY(qobject_cast<QLineEdit *>(QApplication::focusWidget()));
+        auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        QVERIFY(editor != w.other);
+        QCOMPARE(editor->text(), QStringLiteral("31.4"));
+        QCOMPARE(db.complaint->FieldByName(QStringLiteral("varseldato"))->AsDateTime().date(),
+                 QDate(QDate::currentDate().year(), 12, 1));
+        // Put right, it goes in and the record can be posted.
+        QTest::keyClick(editor, Qt::Key_Home);
+        QTest::keyClick(editor, Qt::Key_Right);
+        QTest::keyClick(editor, Qt::Key_Delete);
+        QTest::keyClicks(editor, QStringLiteral("0"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_COMPARE(db.complaint->FieldByName(QStringLiteral("varseldato"))->AsDateTime().date(),
+                     QDate(QDate::currentDate().year(), 4, 30));
+        QVERIFY(db.complaint->Post());
+        QCOMPARE(w.watch.errors.size(), 1);
+    }
+
     void aNewRecordTypedIntoInAnotherWindowIsNotTakenForUntouched()
     {
         // The record window's fields write their text when they are left or before a post;

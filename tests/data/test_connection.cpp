@@ -14,6 +14,7 @@
 #include "serversession.h"
 #include "settings.h"
 #include "sqliteengine.h"
+#include "tablebackends.h"
 #include "tableops.h"
 #include "tdatafiler.h"
 #include "tvisprosessform.h"
@@ -493,6 +494,29 @@ TEST_F(Connection, CompaniesAndEmployeesOpenWithoutKeysOfTheirOwnAndAStoredZeroK
             EXPECT_TRUE(logged("DB: ").contains("DB: Verkstua:Lever åpnes av OLA"));
         m_df.reset();
     }
+}
+
+TEST_F(Connection, OnAServerTheCompaniesAndEmployeesOpenOnTheCurrentDatabaseWithoutKeys)
+{
+    tablebackends::Database db(tablebackends::Backend::PostgreSQL);
+    std::unique_ptr<DbEngine> made;
+    RK_CONNECT_OR_SKIP(db, made);
+    made.reset();
+    const PgLogin login = tablebackends::pgLogin();
+    WriteSetting("Net_Protokoll", "TCP/IP");
+    WriteSetting("Net_Servernavn", QString("ff_server@%1:%2").arg(login.host).arg(login.port));
+    WriteSetting("Net_Alias", db.pgDatabase());
+    SetCurrentUserName(login.user);
+    SetLoginPassword(login.password);
+    ModalWatch quiet;
+    TDataFiler &df = create();
+    EXPECT_EQ(quiet.errors.size(), 0);
+    EXPECT_EQ(openTables(), QStringList({"Lever", "Kontakt", "Ansatt"}));
+    EXPECT_EQ(df.TableNamed("Lever")->DatabaseName(), db.pgDatabase());
+    // The tables were made on the server, and the record window's lookups can read them.
+    EXPECT_TRUE(df.TableNamed("Ansatt")->First());
+    EXPECT_TRUE(df.TableNamed("Kontakt")->First());
+    m_df.reset();
 }
 
 TEST_F(Connection, ModeKeysEitherSetTheModeOrOnlySwitchItOn)

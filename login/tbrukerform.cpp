@@ -177,7 +177,9 @@ void TBrukerform::Save()
                           QStringLiteral("Mangler rettigheter for bruker, kontakt Administrator"));
     // 5. The login goes on either way: the settings stay in memory for the next flush.
     if (!FlushSettings()) {
-        WriteLog(QStringLiteral("FEIL: Kan ikke lagre innstillingene: %1").arg(SettingsErrorText()));
+        // A switch above that failed for the same reason has put it in the log already.
+        if (SettingsErrorText() != failure)
+            WriteLog(QStringLiteral("FEIL: Kan ikke lagre innstillingene: %1").arg(SettingsErrorText()));
         note(false);
     }
     if (!failure.isEmpty())

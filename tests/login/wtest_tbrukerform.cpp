@@ -467,9 +467,7 @@ private slots:
         for (const QString &line : fromCp1252(log.readAll()).split("\r\n"))
             if (line.contains("FEIL:"))
                 failures << line.section(' ', 2);
-        QVERIFY2(!failures.isEmpty(), "nothing logged");
-        for (const QString &f : failures)
-            QCOMPARE(f, "FEIL: Kan ikke lagre innstillingene: " + mainFile() + " er skrivebeskyttet");
+        QCOMPARE(failures, QStringList({"FEIL: Kan ikke lagre innstillingene: " + mainFile() + " er skrivebeskyttet"}));
         QVERIFY(FlushSettings());
         QCOMPARE(iniValue(mainFile(), "Brukernavn"), QString("ola"));
     }

@@ -490,8 +490,9 @@ TEST_F(Connection, CompaniesAndEmployeesOpenWithoutKeysOfTheirOwnAndAStoredZeroK
         EXPECT_EQ(openTables(), c.open);
         // Employees are read, never written, by this program's windows.
         EXPECT_EQ(df.TableNamed("Ansatt")->ReadOnly(), c.open.contains("Ansatt"));
-        if (c.open.contains("Lever"))
+        if (c.open.contains("Lever")) {
             EXPECT_TRUE(logged("DB: ").contains("DB: Verkstua:Lever åpnes av OLA"));
+        }
         m_df.reset();
     }
 }

@@ -388,7 +388,7 @@ private slots:
         QApplication::setActiveWindow(&form);
         QTRY_COMPARE(QApplication::focusWidget(), form.Edit1);
 
-        QContextMenuEvent menu(QContextMenuEvent::Keyboard, QPoint(5, 5));
+        QContextMenuEvent menu(QContextMenuEvent::Keyboard, QPoint(5, 5), form.Edit1->mapToGlobal(QPoint(5, 5)));
         QApplication::sendEvent(form.Edit1, &menu);
         QTRY_VERIFY(QApplication::activePopupWidget());
         QCOMPARE(form.eServer->text(), QString("kari@10.0.0.1"));

@@ -157,16 +157,15 @@ bool DbEngine::ensureIndexCatalog()
     const SqlDialect &d = dialect();
     // IF NOT EXISTS alone does not keep two desks apart on every server: one of them can still
     // fail on the catalogue's own unique names.
-    if (!begin())
+    Transaction unit(*this);
+    if (!unit.begun())
         return false;
     clearError();
     const bool there = lockSchema() && tableExists(SqlDialect::indexCatalogTable());
-    if (m_error.isError()) {
-        rollback();
+    if (m_error.isError())
         return false;
-    }
     if (there) {
-        m_catalogReady = commit();
+        m_catalogReady = unit.commit();
         return m_catalogReady;
     }
     const QString sql = QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (table_name TEXT NOT NULL, "
@@ -175,11 +174,7 @@ bool DbEngine::ensureIndexCatalog()
                                        "is_descending INTEGER NOT NULL, is_caseless INTEGER NOT NULL, "
                                        "PRIMARY KEY (table_name, index_key))")
                             .arg(d.quote(SqlDialect::indexCatalogTable()));
-    if (!exec(sql)) {
-        rollback();
-        return false;
-    }
-    if (!commit())
+    if (!exec(sql) || !unit.commit())
         return false;
     m_catalogReady = true;
     return true;
@@ -263,9 +258,7 @@ bool DbEngine::addIndex(const QString &table, const TableDef &def, const IndexDe
     if (!ensureIndexCatalog())
         return false;
     Transaction unit(*this);
-    if (!unit.begun())
-        return false;
-    if (!lockSchema())
+    if (!unit.begun() || !lockSchema())
         return false;
     const QString phys = physicalIndexName(table, index.name);
     QVariant exists;

@@ -157,16 +157,17 @@ bool PgDialect::buildTextIndex(DbEngine &e, const QString &table, const QStringL
     // pg_trgm is a trusted extension: the database's owner may add it. rk_upper is ICU's full
     // upper-case mapping, the same rule as the program's own.
     // Under the schema lock: two desks making them at once would trip over each other.
-    if (!e.begin())
-        return failedStep(e, why, QStringLiteral("Kan ikke lage søkeindeksen"));
-    if (!e.lockSchema() || !e.exec(QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_trgm"))
-        || !e.exec(QStringLiteral("CREATE OR REPLACE FUNCTION rk_upper(text) RETURNS text LANGUAGE sql IMMUTABLE "
-                                  "STRICT PARALLEL SAFE AS 'SELECT upper($1 COLLATE \"und-x-icu\")'"))) {
-        e.rollback();
-        return failedStep(e, why, QStringLiteral("Kan ikke lage søkeindeksen"));
+    {
+        Transaction unit(e);
+        if (!unit.begun() || !e.lockSchema() || !e.exec(QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_trgm"))
+            || !e.exec(QStringLiteral("CREATE OR REPLACE FUNCTION rk_upper(text) RETURNS text LANGUAGE sql IMMUTABLE "
+                                      "STRICT PARALLEL SAFE AS 'SELECT upper($1 COLLATE \"und-x-icu\")'"))) {
+            unit.rollback();
+            return failedStep(e, why, QStringLiteral("Kan ikke lage søkeindeksen"));
+        }
+        if (!unit.commit())
+            return failedStep(e, why, QStringLiteral("Kan ikke lage søkeindeksen"));
     }
-    if (!e.commit())
-        return failedStep(e, why, QStringLiteral("Kan ikke lage søkeindeksen"));
     for (int i = 0; i < columns.size(); ++i) {
         if (progress && !progress(i, columns.size())) {
             if (why)

@@ -1,11 +1,13 @@
 #include "pgengine.h"
 
 #include "pgdialect.h"
+#include "transaction.h"
 
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QRegularExpression>
 #include <libpq-fe.h>
+#include <optional>
 #include <poll.h>
 
 #include <cmath>
@@ -254,8 +256,8 @@ bool PgEngine::open(const PgLogin &login, const QString &database)
 
 bool PgEngine::ensureCollations()
 {
-    bool ok = true;
-    bool locked = false;
+    // Begun at the first collation that is missing.
+    std::optional<Transaction> unit;
     for (const CollationDef &c : kCollations) {
         QVariant found;
         if (!queryValue(QStringLiteral("SELECT to_regcollation(?::text)::text"), {QString::fromLatin1(c.name)}, found))
@@ -265,24 +267,16 @@ bool PgEngine::ensureCollations()
         // Another desk may be making it at the same moment: wait for it under the schema lock
         // and look again. This role may also not be allowed to make it; then the table that
         // needs it reports that it cannot be opened.
-        if (!locked) {
-            if (!begin())
+        if (!unit) {
+            unit.emplace(*this);
+            if (!unit->begun() || !lockSchema())
                 return false;
-            if (!lockSchema()) {
-                rollback();
-                return false;
-            }
-            locked = true;
         }
         if (!exec(QStringLiteral("CREATE COLLATION IF NOT EXISTS %1 %2")
-                      .arg(QString::fromLatin1(c.name), QString::fromLatin1(c.definition)))) {
-            rollback();
+                      .arg(QString::fromLatin1(c.name), QString::fromLatin1(c.definition))))
             return false;
-        }
     }
-    if (locked)
-        ok = commit();
-    return ok;
+    return !unit || unit->commit();
 }
 
 void PgEngine::dropStatements()

@@ -71,7 +71,7 @@ const char *const kCloseOrder[] = {
 const QList<GroupOpening> &TableGroupOpenings()
 {
     static const QList<GroupOpening> steps = {
-        {QStringLiteral("Personal"), GroupModes::ReadOnlyAlways, 0, {{QStringLiteral("Ansatt")}}, 8},
+        {QStringLiteral("Personal"), GroupModes::ReadOnlyAlways, 0, {{QStringLiteral("Ansatt")}}, 8, true},
         // The cable table belongs to Utstyr too, but opens after the companies.
         {QStringLiteral("Utstyr"), GroupModes::Set, 0,
          {{QStringLiteral("STDJOBB"), 12}, {QStringLiteral("Utstyr"), 16}}, 0},
@@ -91,7 +91,7 @@ const QList<GroupOpening> &TableGroupOpenings()
           {QStringLiteral("elemvare")}},
          0},
         {QStringLiteral("Firma"), GroupModes::SwitchOn, 0,
-         {{QStringLiteral("Lever"), 40}, {QStringLiteral("Kontakt")}}, 48},
+         {{QStringLiteral("Lever"), 40}, {QStringLiteral("Kontakt")}}, 48, true},
         {QStringLiteral("Utstyr"), GroupModes::None, 0, {{QStringLiteral("KABEL")}}, 52},
         {QStringLiteral("Regnskap"), GroupModes::Set, 0,
          {{QStringLiteral("KONTOER"), 56}, {QStringLiteral("POSTER")}}, 60},
@@ -139,7 +139,8 @@ void TDataFiler::OpenAllFiles()
             if (t && !(o.flags & AliasWhenOpened))
                 t->SetDatabaseName(aliasOf(o, step.group));
         }
-        if (ReadSettingInt(groupKey(step.group, "Åpnes")) == 1) {
+        const QString opensKey = groupKey(step.group, "Åpnes");
+        if ((step.opensWithoutKey && !SettingExists(opensKey)) || ReadSettingInt(opensKey) == 1) {
             if (step.barBefore)
                 SetProgressPosition(step.barBefore);
             for (const TableOpening &o : step.tables) {

@@ -34,6 +34,9 @@ struct GroupOpening {
     int barBefore = 0;      // progress before the first table when the group opens
     QList<TableOpening> tables;
     int barEnd = 0;         // progress when the step is done, whether the group opened or not
+    // Opens while its _Åpnes key is not there at all: the companies with their contacts and
+    // the employees, which this program's own windows look up. A stored value decides.
+    bool opensWithoutKey = false;
 };
 
 // The steps of OpenAllFiles in order; every table of the catalogue that belongs to a group

@@ -1,7 +1,5 @@
 #include "tableops.h"
 
-#include "dialogs.h"
-
 #include "errorseam.h"
 #include "errortexts.h"
 #include "log.h"
@@ -86,10 +84,11 @@ void tellReadOnlyOnce(Table &table)
     told.insert(where);
     WriteLog(QStringLiteral("ADVARSEL: Databasen ") + table.DatabaseName() + QStringLiteral(" er skrivebeskyttet (")
              + where + QStringLiteral("); den kan leses, men ikke endres"));
-    ShowMessageWindow(QStringLiteral("Databasen er skrivebeskyttet"),
-                      QStringLiteral("Registeret i ") + table.DatabaseName()
-                          + QStringLiteral(" vises, men ingenting kan lagres eller endres."),
-                      where, MsgInformation);
+    ReportFailure({FailureKind::Notice, QStringLiteral("Databasen er skrivebeskyttet"),
+                   {QStringLiteral("Registeret i ") + table.DatabaseName()
+                        + QStringLiteral(" vises, men ingenting kan lagres eller endres."),
+                    where},
+                   0});
 }
 
 } // namespace
@@ -197,7 +196,9 @@ bool TableFilter(Table &table, const QString &filter)
     if (table.Filtered() && table.Filter() == filter)
         return true;
     WaitCursor hourglass;
-    if (table.SetFiltered(false) && table.SetFilter(filter) && table.SetFiltered(true))
+    // With filtering on, the new text replaces the old in one step: the records are read once,
+    // for the new filter, and never unfiltered in between.
+    if (table.Filtered() ? table.SetFilter(filter) : table.SetFilter(filter) && table.SetFiltered(true))
         return true;
     hourglass.restore();
     return fail(table, QStringLiteral("Ingenting å filtrere"));

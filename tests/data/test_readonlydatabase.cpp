@@ -78,7 +78,8 @@ TEST_P(ReadOnlyDatabase, IsReadAsItIsAndRefusesEveryChange)
     desk.SetEngineForAll(&db);
     Table &t = *desk.ReklamasjonTable;
     QStringList notices;
-    FailureRecorder recorder;
+    FailureRecorder recorder;   // the database failures
+    recorder.showOthers = true; // the notice comes up in its window
     ModalWatch watch([&](QWidget *w) {
         if (auto *m = qobject_cast<TMsgForm *>(w)) {
             notices << m->FeilMsg->text() + " | " + m->Msg1->text() + " | " + m->Msg2->text();

@@ -637,3 +637,43 @@ TEST_F(TableOps, FunctionKeysActOnTheTableAndRestartTheCountdown)
 }
 
 } // namespace
+
+namespace {
+
+// A new filter text while filtering is on is one change of the records: the controls hear of
+// one new layout, and what is read is the new filter's count and first page, never the
+// unfiltered table in between.
+TEST_F(TableOps, AFilterChangeReadsTheNewRecordsOnceAndNothingUnfiltered)
+{
+    ASSERT_TRUE(m_table->Open());
+    for (int i = 1; i <= 300; ++i) {
+        ASSERT_TRUE(m_table->Append());
+        m_table->FieldByName("Nr")->SetValue(i);
+        m_table->FieldByName("Navn")->SetValue(QStringLiteral("Firma %1").arg(i));
+        m_table->FieldByName("aktiv")->SetValue(i % 30 == 0 ? 3 : 1); // ten with 3
+        ASSERT_TRUE(m_table->Post());
+    }
+    FailureRecorder watch;
+    ASSERT_TRUE(TableFilter(*m_table, "aktiv=1"));
+    EXPECT_EQ(m_table->RecordCount(), 290);
+
+    DataSource source(m_table.get());
+    int layouts = 0;
+    QList<qint64> counts;
+    QObject::connect(&source, &DataSource::LayoutChange, [&] {
+        ++layouts;
+        counts << m_table->RecordCount(); // as a grid asks at once
+    });
+    const qint64 before = m_engine.rowsRead();
+    ASSERT_TRUE(TableFilter(*m_table, "aktiv=3"));
+    EXPECT_EQ(m_table->RecordCount(), 10);
+    EXPECT_EQ(m_table->FieldByName("Nr")->AsInteger(), 30);
+    const qint64 read = m_engine.rowsRead() - before;
+    EXPECT_EQ(layouts, 1);
+    EXPECT_EQ(counts, QList<qint64>{10});
+    // The count and the ten records, and nothing of the 300.
+    EXPECT_LE(read, 11) << read;
+    EXPECT_TRUE(watch.errors.isEmpty());
+}
+
+} // namespace

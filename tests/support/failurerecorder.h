@@ -20,14 +20,18 @@ public:
     QList<SeenError> errors;  // the database failures among them
     QList<Question> questions;
     QList<bool> answers;      // given in order to the questions to come
+    bool showOthers = false;  // failures other than database ones still come up in their window
 
     const Failure &last() const { return reports.last(); }
 
     void Report(const Failure &failure) override
     {
         reports << failure;
-        if (failure.kind != FailureKind::Database)
+        if (failure.kind != FailureKind::Database) {
+            if (showOthers)
+                ShowPlainFailure(failure);
             return;
+        }
         const ErrorReport r = MakeErrorReport(failure.code, failure.heading, failure.lines.value(0));
         errors << SeenError{QStringLiteral("FEIL"), r.heading, r.secondLine, {r.panel[0], r.panel[1], r.panel[2]}};
     }

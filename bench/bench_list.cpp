@@ -451,7 +451,10 @@ void runList(const Side &side)
         readVisibleRows(w.form->DBGrid);
     }, [&] {
         if (pg) {
-            rawFound = raw.rows("SELECT rk_rowid FROM reklamasjon WHERE aktiv < 5 AND (" + memoTest + ") ORDER BY rk_rowid LIMIT 1",
+            // Materialized, so that the trigram indexes answer instead of a walk in row order
+            // that hopes for an early hit.
+            rawFound = raw.rows("WITH hits AS MATERIALIZED (SELECT rk_rowid FROM reklamasjon WHERE aktiv < 5 AND (" + memoTest
+                                    + ")) SELECT rk_rowid FROM hits ORDER BY rk_rowid LIMIT 1",
                                 {QString::fromUtf8(like)}) > 0;
         } else {
             rawFound = raw.rows("SELECT r.rk_rowid FROM rk_fts_reklamasjon f JOIN reklamasjon r ON r.rk_rowid = f.rowid "
@@ -467,7 +470,7 @@ void runList(const Side &side)
         die(QStringLiteral("raw search found the missing text"));
 
     // A text that many complaints hold, from the start of the list: the next record holding
-    // it in row order, and the screen from there.
+    // it in row order, its place under the filter, and the screen from there.
     const QByteArray common = "%" + SearchTextOf(QStringLiteral("østlandet")).toUtf8() + "%";
     measure("text search common word", 5, [&] {
         w.form->LetEdit->setText(QStringLiteral("østlandet"));
@@ -479,6 +482,7 @@ void runList(const Side &side)
         qint64 first = 0;
         raw.rows("SELECT rk_rowid FROM reklamasjon WHERE " + plus + "aktiv < 5 AND rk_rowid > ?2 AND (" + memoTest + ") ORDER BY rk_rowid LIMIT 1",
                  {QString::fromUtf8(common), t.GetBookmark().rowId}, &first);
+        raw.rows("SELECT COUNT(*) FROM reklamasjon WHERE aktiv < 5 AND rk_rowid < ?", {first});
         raw.rows("SELECT " + cols + " FROM reklamasjon WHERE " + plus + "aktiv < 5 AND rk_rowid >= ? ORDER BY rk_rowid LIMIT " + screen, {first});
     }, [&] {
         t.First();
@@ -522,7 +526,8 @@ void runList(const Side &side)
     }, [&] {
         const QString s = invoice.toString();
         qint64 first = 0;
-        const QByteArray c = pg ? "" : " COLLATE rk_nb";
+        // In the Norwegian order, as the copy's indexes on these fields are.
+        const QByteArray c = " COLLATE rk_nb";
         raw.rows("SELECT rk_rowid FROM reklamasjon WHERE rk_rowid IN (SELECT rk_rowid FROM reklamasjon WHERE \"id\" = ?1 "
                  "UNION ALL SELECT rk_rowid FROM reklamasjon WHERE \"ordrenr\" = ?2 "
                  "UNION ALL SELECT rk_rowid FROM reklamasjon WHERE \"kreditnotanr\"" + c + " = ?3 "

@@ -135,7 +135,7 @@ int main(int argc, char **argv)
         programLast = t.FieldByName(QStringLiteral("id"))->AsInteger();
     }, [&] {
         Raw fresh;
-        fresh.rows(QByteArray("SELECT \"id\", " + cols + " FROM reklamasjon WHERE aktiv < ? ORDER BY rk_rowid DESC LIMIT 1").constData(),
+        fresh.rows(QByteArray("SELECT \"id\", " + cols + " FROM reklamasjon WHERE +aktiv < ? ORDER BY rk_rowid DESC LIMIT 1").constData(),
                    {10}, &rawLast);
     });
     if (programLast != rawLast)
@@ -174,7 +174,7 @@ int main(int argc, char **argv)
         if (t.MoveBy(40) != 40)
             die(QStringLiteral("move: end of table"));
     }, [&] {
-        const QByteArray sql = "SELECT " + cols + " FROM reklamasjon WHERE aktiv < ? AND rk_rowid > ? ORDER BY rk_rowid LIMIT 40";
+        const QByteArray sql = "SELECT " + cols + " FROM reklamasjon WHERE +aktiv < ? AND rk_rowid > ? ORDER BY rk_rowid LIMIT 40";
         raw.rows(sql.constData(), {5, rawFrom}, &rawTo);
         rawFrom = rawTo;
     }, {}, true);

@@ -136,7 +136,7 @@ TEST(Catalogue, IndexesLinksAndFiltersPointAtRealFields)
         EXPECT_EQ(x.fields.first(), "aktiv") << x.name.toStdString();
         counting << x.fields.mid(1).join(QLatin1Char(';'));
     }
-    EXPECT_EQ(counting, (QStringList{"", "id", "varseldato", "kunde", "ordrenr", "leverandor", "saksbehandler"}));
+    EXPECT_EQ(counting, (QStringList{"id", "varseldato", "kunde", "ordrenr", "leverandor", "saksbehandler", ""}));
 
     EXPECT_EQ(def("KontaktTable").masterFields, QStringList{"Nr"});
     EXPECT_EQ(def("KontaktTable").indexes[0].fields, QStringList{"Nr"});

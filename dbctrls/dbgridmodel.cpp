@@ -115,26 +115,44 @@ int DBGridModel::currentRowNow() const
 
 void DBGridModel::relayout()
 {
-    beginResetModel();
-    m_pages.clear();
+    const QList<DBGridColumn> oldColumns = m_columns;
+    const QList<int> oldFields = m_fieldIndex;
+    const int oldRows = m_rows;
+    const int oldInsertRow = m_insertRow;
     resolveColumns();
     Table *t = DataSet();
-    m_rows = 0;
-    m_insertRow = -1;
+    int rows = 0;
+    int insertRow = -1;
     if (t && t->Active() && !t->ControlsDisabled()) {
         const qint64 all = t->RecordCount();
         if (t->State() == TableState::Insert) {
             // The new record shows before the record the cursor stood on, or at the end.
             const qint64 at = m_appendNext ? 0 : t->RecNo();
-            m_insertRow = int(at > 0 ? at - 1 : all);
-            m_rows = int(all) + 1;
+            insertRow = int(at > 0 ? at - 1 : all);
+            rows = int(all) + 1;
         } else {
-            m_rows = int(all);
+            rows = int(all);
         }
     }
     if (!t || t->State() != TableState::Insert)
         m_appendNext = false;
-    endResetModel();
+    bool sameColumns = oldFields == m_fieldIndex && oldColumns.size() == m_columns.size();
+    for (int c = 0; sameColumns && c < m_columns.size(); ++c)
+        sameColumns = oldColumns[c].Title == m_columns[c].Title && oldColumns[c].FieldName == m_columns[c].FieldName;
+    if (sameColumns && rows == oldRows && insertRow == oldInsertRow && rows > 0) {
+        // As many rows as before (a search or a sort moved through the same records): the
+        // rows are read anew, but a reset would make the views rebuild an entry for each of
+        // them, which at a million rows costs more than the reads.
+        m_pages.clear();
+        emit dataChanged(index(0, 0), index(rows - 1, int(m_columns.size()) - 1));
+        emit headerDataChanged(Qt::Vertical, 0, rows - 1);
+    } else {
+        beginResetModel();
+        m_pages.clear();
+        m_rows = rows;
+        m_insertRow = insertRow;
+        endResetModel();
+    }
     m_currentRow = currentRowNow();
     emit CurrentRowChanged(m_currentRow);
 }

@@ -5,6 +5,7 @@
 
 #include <QHeaderView>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -60,6 +61,45 @@ private slots:
         const qint64 read = db.engine.rowsRead() - before;
         // The count, the cursor's record and the rows on the screen, with a margin below it.
         QVERIFY2(read <= 2 * shown, qPrintable(QStringLiteral("%1 rows read for %2 shown").arg(read).arg(shown)));
+    }
+
+    void aSortOrASearchOverTheSameRecordsShowsThemWithoutRebuildingTheRows()
+    {
+        // A reset makes the views rebuild an entry for each row, which at a million rows costs
+        // more than the reads: the same number of rows in another order, or the cursor moved
+        // while the controls were still, keeps the rows and shows what the new order holds.
+        BoundDb db(400);
+        QVERIFY(db.ok);
+        Grid g(db);
+        QVERIFY(db.complaint->AddIndex(QStringLiteral("kunde"), QStringLiteral("kunde")));
+        QVERIFY(db.complaint->SetRecNo(37));
+        g.grid.viewport()->repaint();
+        QSignalSpy resets(g.grid.model(), &QAbstractItemModel::modelReset);
+
+        QVERIFY(db.complaint->SetIndexName(QStringLiteral("kunde")));
+        g.grid.viewport()->repaint();
+        QCOMPARE(resets.count(), 0);
+        QCOMPARE(g.grid.model()->rowCount(), 400);
+        // Customers 1..5 in turn: "Firma 2" holds 2, 7, 12, ..., after the 80 of "Firma 1".
+        const int row = 80 + (37 - 2) / 5;
+        QCOMPARE(db.complaint->RecNo(), row + 1);
+        for (int r : {row - 1, row, row + 1})
+            QCOMPARE(g.grid.model()->index(r, 0).data().toString(), QString::number(2 + 5 * (r - 80)));
+        QCOMPARE(g.grid.model()->index(0, 1).data().toString(), QStringLiteral("Firma 1"));
+
+        db.complaint->DisableControls();
+        QVERIFY(db.complaint->SetRecNo(390));
+        db.complaint->EnableControls();
+        g.grid.viewport()->repaint();
+        QCOMPARE(resets.count(), 0);
+        QCOMPARE(g.grid.currentIndex().row(), 389);
+        QCOMPARE(g.grid.model()->index(389, 1).data().toString(), QStringLiteral("Firma 5"));
+
+        // A filter with another number of records is laid out anew.
+        QVERIFY(db.complaint->SetFilter(QStringLiteral("aktiv=1")));
+        QVERIFY(db.complaint->SetFiltered(true));
+        QCOMPARE(resets.count(), 1);
+        QCOMPARE(g.grid.model()->rowCount(), 100);
     }
 
     void scrollingThroughTheTableReadsEachRowAboutOnce()

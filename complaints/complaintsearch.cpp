@@ -28,8 +28,9 @@ struct Match {
     Condition test;        // exact test of a row
     Condition candidates;  // a query of rk_rowid holding every match; empty when none
     bool probe = false;    // in the ordered plan, also check membership in the candidates first
-    // Fills in the candidates when they are first needed (past the records near the
-    // current one); false, with why, when that fails.
+    bool indexed = false;  // the candidates come from indexes: counting them costs little
+    // Fills in the candidates before the first step of the search; false, with why, when
+    // that fails.
     std::function<bool(Match &, QString *)> findCandidates;
 };
 
@@ -72,7 +73,62 @@ bool firstMatch(CursorSql &sql, const QVariantList &startKey, Match &m, qint64 &
         return false;
     };
 
-    // The next records in order, each tested as it is read.
+    // Few candidates from an index (a rare text, or none at all) are the quickest way, and
+    // a text no record holds is known at once instead of after the nearest records. Without
+    // an index the count would read the table: the nearest records are tried first then.
+    if (m.findCandidates) {
+        const auto find = std::exchange(m.findCandidates, nullptr);
+        if (!find(m, why))
+            return false;
+    }
+    bool byCandidates = false;
+    bool counted = false;
+    auto countCandidates = [&] {
+        counted = true;
+        QVariant n;
+        if (!e.queryValue(QStringLiteral("SELECT COUNT(*) FROM (") + m.candidates.first + d.limit(kCandidateLimit)
+                              + QStringLiteral(") rk_c"),
+                          m.candidates.second, n))
+            return false;
+        byCandidates = n.toLongLong() < kCandidateLimit;
+        return true;
+    };
+    if (m.indexed && !m.candidates.first.isEmpty() && !countCandidates())
+        return failed();
+
+    // Few candidates: look them up by row identity, keep those after from that pass, and
+    // sort what is left. Materialized, so that the order's index cannot tempt the planner
+    // into reading the whole table in order instead.
+    auto fromCandidates = [&](const QVariantList &from) {
+        const Condition where = sql.Where(Plan::ByCandidates);
+        QStringList after;
+        QVariantList afterParams;
+        for (const Condition &c : sql.After(from, Plan::ByCandidates)) {
+            after << QLatin1Char('(') + c.first + QLatin1Char(')');
+            afterParams << c.second;
+        }
+        if (after.isEmpty())
+            return true;   // nothing comes after the current record
+        QStringList keys;
+        const QStringList &cols = sql.KeyColumns();
+        for (int i = 0; i < cols.size(); ++i)
+            keys << cols[i] + QStringLiteral(" AS rk_k%1").arg(i);
+        const QString inner = QStringLiteral("SELECT ") + keys.join(QStringLiteral(", ")) + QStringLiteral(" FROM ")
+            + sql.TableSql() + QStringLiteral(" WHERE ")
+            + and_({SqlDialect::rowIdColumn() + QStringLiteral(" IN (") + m.candidates.first + QLatin1Char(')'),
+                    where.first, after.join(QStringLiteral(" OR ")), m.test.first});
+        const QString q = QStringLiteral("WITH rk_m AS MATERIALIZED (") + inner + QStringLiteral(") SELECT rk_k")
+            + QString::number(cols.size() - 1) + QStringLiteral(" FROM rk_m") + sql.OrderBy(QStringLiteral("rk_k"))
+            + d.limit(1);
+        if (!e.query(q, m.candidates.second + where.second + afterParams + m.test.second, take))
+            return failed();
+        return true;
+    };
+    if (byCandidates)
+        return fromCandidates(startKey);
+
+    // Many candidates: a common text is most likely found among the next records, each tested
+    // as it is read.
     QVariantList key = startKey;
     {
         const Condition where = sql.Where(Plan::Ordered);
@@ -103,50 +159,10 @@ bool firstMatch(CursorSql &sql, const QVariantList &startKey, Match &m, qint64 &
         if (!more)
             return true;   // every record after the current one has been tested
     }
-
-    if (m.findCandidates) {
-        const auto find = std::exchange(m.findCandidates, nullptr);
-        if (!find(m, why))
-            return false;
-    }
-    bool byCandidates = false;
-    if (!m.candidates.first.isEmpty()) {
-        QVariant n;
-        if (!e.queryValue(QStringLiteral("SELECT COUNT(*) FROM (") + m.candidates.first + d.limit(kCandidateLimit)
-                              + QStringLiteral(") rk_c"),
-                          m.candidates.second, n))
-            return failed();
-        byCandidates = n.toLongLong() < kCandidateLimit;
-    }
-
-    if (byCandidates) {
-        // Few candidates: look them up by row identity, keep those after the current record
-        // that pass, and sort what is left. Materialized, so that the order's index cannot
-        // tempt the planner into reading the whole table in order instead.
-        const Condition where = sql.Where(Plan::ByCandidates);
-        QStringList after;
-        QVariantList afterParams;
-        for (const Condition &c : sql.After(key, Plan::ByCandidates)) {
-            after << QLatin1Char('(') + c.first + QLatin1Char(')');
-            afterParams << c.second;
-        }
-        if (after.isEmpty())
-            return true;   // nothing comes after the current record
-        QStringList keys;
-        const QStringList &cols = sql.KeyColumns();
-        for (int i = 0; i < cols.size(); ++i)
-            keys << cols[i] + QStringLiteral(" AS rk_k%1").arg(i);
-        const QString inner = QStringLiteral("SELECT ") + keys.join(QStringLiteral(", ")) + QStringLiteral(" FROM ")
-            + sql.TableSql() + QStringLiteral(" WHERE ")
-            + and_({SqlDialect::rowIdColumn() + QStringLiteral(" IN (") + m.candidates.first + QLatin1Char(')'),
-                    where.first, after.join(QStringLiteral(" OR ")), m.test.first});
-        const QString q = QStringLiteral("WITH rk_m AS MATERIALIZED (") + inner + QStringLiteral(") SELECT rk_k")
-            + QString::number(cols.size() - 1) + QStringLiteral(" FROM rk_m") + sql.OrderBy(QStringLiteral("rk_k"))
-            + d.limit(1);
-        if (!e.query(q, m.candidates.second + where.second + afterParams + m.test.second, take))
-            return failed();
-        return true;
-    }
+    if (!counted && !m.candidates.first.isEmpty() && !countCandidates())
+        return failed();
+    if (byCandidates)
+        return fromCandidates(key);
 
     // Many candidates, or none known: read the list's order from the current record on.
     const Condition where = sql.Where(Plan::Ordered);
@@ -266,6 +282,7 @@ SearchOutcome FindNextText(Table &table, const QString &typed, QString *why)
                 if (state == TextIndexState::Ready) {
                     match.candidates.first = TextIndexCandidates(e->dialect(), text, match.candidates.second);
                     match.probe = true;
+                    match.indexed = true;
                 }
                 return true;
             };
@@ -377,6 +394,10 @@ SearchOutcome FindNextNumber(Table &table, const QString &typed, QString *why)
             return false;   // the text is no edit text any of the fields can have
         m.test.first = tests.join(QStringLiteral(" OR "));
         m.candidates.first = arms.join(QStringLiteral(" UNION ALL "));
+        m.indexed = true;
+        for (const QString &name : NumberSearchFields())
+            if (def.field(name) && !table.HasIndex(name))
+                m.indexed = false;
         return true;
     }, why);
 }

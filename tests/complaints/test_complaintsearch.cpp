@@ -381,6 +381,39 @@ TEST_P(SearchSuite, CommonTextsAcrossThousandsOfComplaints)
     }
 }
 
+TEST_P(SearchSuite, ATextOrNumberNoRecordHoldsIsKnownFromTheIndexesWithoutReadingTheNextRecords)
+{
+    // Over a thousand records after the current one: trying the nearest first would read a
+    // thousand rows only to learn what the indexes say at once.
+    QList<Values> many;
+    for (int i = 0; i < 1500; ++i)
+        many << Values{{QStringLiteral("id"), 1001 + i}, {QStringLiteral("aktiv"), 1 + (i % 3) * 2},
+                       {QStringLiteral("fakturanr"), QString::number(5000 + i)},
+                       {QStringLiteral("beskrivelse"), QStringLiteral("Felles tekst nr %1").arg(i)}};
+    insertRows(many);
+    ASSERT_TRUE(table->Refresh());
+    ASSERT_TRUE(BuildComplaintTextIndex(*engine, {}));
+    ASSERT_TRUE(EnsureNumberSearchIndexes(*table));
+    struct Case {
+        const char *typed;
+        bool number;
+        bool found;
+    };
+    for (const Case &c : {Case{"ingen slik tekst", false, false}, Case{"987654321", true, false},
+                          Case{"nr 1499", false, true}, Case{"6499", true, true}}) {
+        ASSERT_TRUE(table->First());
+        const qint64 before = engine->rowsRead();
+        const QString typed = QString::fromUtf8(c.typed);
+        const SearchOutcome out = c.number ? FindNextNumber(*table, typed) : FindNextText(*table, typed);
+        EXPECT_EQ(out, c.found ? SearchOutcome::Found : SearchOutcome::NotFound) << c.typed;
+        // The match, or the last record where a search without one ends.
+        EXPECT_EQ(currentId(), 2500) << c.typed;
+        // The pages at the end and the candidates, not the thousand records after the first.
+        const qint64 read = engine->rowsRead() - before;
+        EXPECT_LT(read, 300) << c.typed;
+    }
+}
+
 TEST(SearchText, UpperCasedAndCutTo255)
 {
     EXPECT_EQ(SearchTextOf(QStringLiteral("øst æøå")), QStringLiteral("ØST ÆØÅ"));

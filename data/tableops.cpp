@@ -86,11 +86,12 @@ private:
 };
 
 // Ctrl+F8: the table as an HTML page in the browser; a file that cannot be written is
-// reported here, since the export itself shows nothing.
+// reported here, since the export itself shows nothing (a table it cannot read it reports
+// itself).
 void exportHtml(Table &table)
 {
     QString error;
-    if (ExportTableHtml(table, table.TableName(), &error))
+    if (ExportTableHtml(table, table.TableName(), &error) || error.isEmpty())
         return;
     QMessageBox box(QMessageBox::Critical, QStringLiteral("FEIL"), error, QMessageBox::Ok);
     box.exec();

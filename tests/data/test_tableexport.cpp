@@ -575,9 +575,10 @@ protected:
     }
 
     // Runs `read` while the failure happens. On PostgreSQL a second connection ends the
-    // desk's connection as soon as it is sending the whole table (a page read of the cursor
-    // has a LIMIT; the one scan has none).
-    void failing(const std::function<void()> &read)
+    // desk's connection: record by record after the 100th record, in the one scan as soon
+    // as the server is sending the whole table (a page read of the cursor has a LIMIT; the
+    // scan has none).
+    void failing(const std::function<void()> &read, bool walk = false)
     {
         if (GetParam() == Backend::SQLite) {
             read();
@@ -585,6 +586,19 @@ protected:
         }
         QVariant pid;
         ASSERT_TRUE(m_engine->queryValue("SELECT pg_backend_pid()", {}, pid));
+        if (walk) {
+            int n = 0;
+            bool ended = false;
+            m_table->AfterScroll = [&](Table &) {
+                QVariant v;
+                if (++n == 100)
+                    ended = m_admin->queryValue("SELECT pg_terminate_backend(?::int)", {pid}, v) && v.toBool();
+            };
+            read();
+            m_table->AfterScroll = nullptr;
+            EXPECT_TRUE(ended) << "the connection was not ended while the table was read";
+            return;
+        }
         std::atomic<bool> stop{false}, ended{false};
         std::thread terminator([&] {
             const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -647,12 +661,7 @@ TEST_P(ExportReadFailure, TheScanFailsPartWay)
 
 TEST_P(ExportReadFailure, IsReportedAndLogsAnErrorAndLeavesNoFileThatLooksWhole)
 {
-    const bool sqlite = GetParam() == Backend::SQLite;
     for (const bool walk : {false, true}) {
-        // Record by record the cursor reads pages; the server's connection is ended during
-        // the one scan only.
-        if (walk && !sqlite)
-            continue;
         m_table->OnCalcFields = walk ? Table::Event([](Table &) {}) : Table::Event();
         for (const ExportCase &e : fileExports()) {
             SCOPED_TRACE(std::string(e.name) + (walk ? ", record by record" : ", one scan"));
@@ -663,7 +672,7 @@ TEST_P(ExportReadFailure, IsReportedAndLogsAnErrorAndLeavesNoFileThatLooksWhole)
             int rc = -1;
             bool ok = true;
             ModalWatch watch;
-            failing([&] { ok = e.run(*m_table, path, rc); });
+            failing([&] { ok = e.run(*m_table, path, rc); }, walk);
             EXPECT_FALSE(ok);
             if (rc != -1) {
                 EXPECT_EQ(rc, 0); // no file error: the table's, reported already

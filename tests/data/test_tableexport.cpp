@@ -3,6 +3,7 @@
 // escaping, quoting, day numbers, padding), and how they fail.
 #include "cp1252.h"
 #include "datasource.h"
+#include "exportwriter.h"
 #include "field.h"
 #include "htmlwriter.h"
 #include "log.h"
@@ -27,6 +28,7 @@
 #include <chrono>
 #include <cstring>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <thread>
 
 void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
@@ -823,6 +825,60 @@ TEST(ExportRules, HtmlFileNameReplacesTheExtension)
     };
     for (const auto &c : cases)
         EXPECT_EQ(HtmlExportFileName(c.table), c.file) << c.table;
+}
+
+TEST(ExportRules, AFileIsWrittenBesideItsTargetAndTakesItsPlaceWhenWhole)
+{
+    const auto dir = testenv::scratchDir();
+    const QString target = dir->filePath("ut.txt");
+    ASSERT_TRUE(testenv::writeFile(target, "gammel"));
+    ASSERT_TRUE(QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    {
+        ExportWriter w;
+        ASSERT_EQ(w.create(target), 0);
+        ASSERT_EQ(w.writeLine("første"), 0);
+        ASSERT_EQ(w.writeBytes("andre\r\n"), 0);
+        // While it is written, and after a kill, only the unfinished file has the lines.
+        EXPECT_EQ(testenv::readFile(target), "gammel");
+        EXPECT_TRUE(QFile::exists(target + ExportWriter::IncompleteSuffix));
+        ASSERT_EQ(w.close(), 0);
+    }
+    EXPECT_EQ(testenv::readFile(target), "f\xf8rste\r\nandre\r\n");
+    EXPECT_EQ(QDir(dir->path()).entryList(QDir::Files), QStringList{"ut.txt"});
+    // The file written again keeps its permissions.
+    struct stat info;
+    ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+
+    // Abandoned, or never closed: the target stays as it was.
+    {
+        ExportWriter w;
+        ASSERT_EQ(w.create(target), 0);
+        w.writeLine("ny");
+        w.abandon();
+        EXPECT_EQ(testenv::readFile(target), "f\xf8rste\r\nandre\r\n");
+        ASSERT_EQ(w.create(target), 0);
+        w.writeLine("ny");
+    }
+    EXPECT_EQ(testenv::readFile(target), "f\xf8rste\r\nandre\r\n");
+    EXPECT_EQ(QDir(dir->path()).entryList(QDir::Files), QStringList{"ut.txt"});
+
+    // A link is written through: the file it names gets the lines, the link stays.
+    const QString link = dir->filePath("lenke.txt");
+    ASSERT_TRUE(QFile::link(target, link));
+    {
+        ExportWriter w;
+        ASSERT_EQ(w.create(link), 0);
+        w.writeLine("via lenke");
+        ASSERT_EQ(w.close(), 0);
+    }
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(testenv::readFile(target), "via lenke\r\n");
+
+    // A folder cannot become an export, nor can a file in a missing folder.
+    ExportWriter w;
+    EXPECT_EQ(w.create(dir->path()), EISDIR);
+    EXPECT_EQ(w.create(dir->filePath("mangler/ut.txt")), ENOENT);
 }
 
 TEST(ExportRules, ColumnWidthsAreRoundedSharesInTwoPlaces)

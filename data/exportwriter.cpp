@@ -64,9 +64,30 @@ int ExportWriter::append(const char *data, qsizetype size)
         return m_error ? m_error : EBADF;
     if (m_error)
         return m_error;
+    // A caller's own large block goes out as it is, without a copy into the buffer.
+    if (size >= FlushAt / 4) {
+        if (!m_buffer.isEmpty() && flush() != 0)
+            return m_error;
+        return writeAll(data, size);
+    }
     m_buffer.append(data, size);
     if (m_buffer.size() >= FlushAt)
         return flush();
+    return 0;
+}
+
+int ExportWriter::writeAll(const char *data, qsizetype size)
+{
+    qsizetype done = 0;
+    while (done < size) {
+        const ssize_t n = ::write(m_fd, data + done, size_t(size - done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return m_error = errno;
+        }
+        done += n;
+    }
     return 0;
 }
 
@@ -98,21 +119,10 @@ int ExportWriter::writeBytes(const QByteArray &bytes)
 
 int ExportWriter::flush()
 {
-    qsizetype done = 0;
-    while (done < m_buffer.size()) {
-        const ssize_t n = ::write(m_fd, m_buffer.constData() + done, size_t(m_buffer.size() - done));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            m_error = errno;
-            m_buffer.clear();
-            return m_error;
-        }
-        done += n;
-    }
+    const int rc = writeAll(m_buffer.constData(), m_buffer.size());
     // Emptied, but its room kept for the next lines.
     m_buffer.resize(0);
-    return 0;
+    return rc;
 }
 
 int ExportWriter::close()

@@ -44,6 +44,7 @@ public:
 
 private:
     int flush();
+    int writeAll(const char *data, qsizetype size);
     int append(const char *data, qsizetype size);
 
     int m_fd = -1;

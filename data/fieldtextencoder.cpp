@@ -50,28 +50,6 @@ int digits(QByteArrayView s, qsizetype from, qsizetype n)
     return v;
 }
 
-// Whether UTF-8 text holds a control character of the text file's rule; a memo's line
-// breaks, which its way leaves out, do not count.
-bool holdsControl(QByteArrayView utf8, bool memo)
-{
-    const qsizetype n = utf8.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const auto b = static_cast<unsigned char>(utf8[i]);
-        if (b >= 0x20 && b != 0x7F && b != 0xC2)
-            continue;
-        if (b == 0xC2) {
-            // U+0080 to U+009F
-            if (i + 1 < n && static_cast<unsigned char>(utf8[i + 1]) <= 0x9F)
-                return true;
-            continue;
-        }
-        if (memo && (b == '\n' || b == '\r'))
-            continue;
-        return true;
-    }
-    return false;
-}
-
 void appendTextFileCp1252(QByteArray &out, QStringView text, bool memo)
 {
     QString plain;
@@ -167,12 +145,12 @@ void FieldTextEncoder::append(QByteArray &out, const DbRow &row, int column)
     switch (m_way) {
     case Way::Text:
         // A text with a control character takes the general way, which writes it as a blank.
-        if (kind == DbRow::Kind::Text && !(m_textFile && holdsControl(row.utf8(column), false))
-            && appendUtf8AsCp1252(out, row.utf8(column)))
+        if (kind == DbRow::Kind::Text
+            && (m_textFile ? appendPlainUtf8AsCp1252(out, row.utf8(column)) : appendUtf8AsCp1252(out, row.utf8(column))))
             return;
         break;
     case Way::Memo:
-        if (kind == DbRow::Kind::Text && !holdsControl(row.utf8(column), true)) {
+        if (kind == DbRow::Kind::Text) {
             // The parts between the line breaks; the breaks are single bytes in UTF-8.
             const QByteArrayView text = row.utf8(column);
             const qsizetype start = out.size();
@@ -180,7 +158,7 @@ void FieldTextEncoder::append(QByteArray &out, const DbRow &row, int column)
             bool ok = true;
             for (qsizetype i = 0; ok && i <= text.size(); ++i) {
                 if (i == text.size() || text[i] == '\n' || text[i] == '\r') {
-                    ok = appendUtf8AsCp1252(out, text.sliced(from, i - from));
+                    ok = appendPlainUtf8AsCp1252(out, text.sliced(from, i - from));
                     from = i + 1;
                 }
             }

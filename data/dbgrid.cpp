@@ -57,12 +57,19 @@ DBGrid::DBGrid(QWidget *parent) : QTableView(parent), m_model(new DBGridModel(th
             m_widths << horizontalHeader()->sectionSize(i);
     });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        showSortIndicator();
         if (m_widths.size() != m_model->columnCount()) {
             applyColumnLayout();
             return;
         }
         for (int i = 0; i < m_widths.size(); ++i)
             horizontalHeader()->resizeSection(i, m_widths[i]);
+    });
+    // The header turns its indicator on a click by itself; the indicator shows the table's
+    // order, which a title click may or may not change.
+    connect(horizontalHeader(), &QHeaderView::sortIndicatorChanged, this, [this] {
+        if (!m_settingIndicator)
+            QMetaObject::invokeMethod(this, [this] { showSortIndicator(); }, Qt::QueuedConnection);
     });
     m_focusConn = connect(qApp, &QApplication::focusChanged, this, &DBGrid::focusChangedSomewhere);
     SetOptions(Editing | Titles | Indicator | ColumnResize | ColLines | RowLines | Tabs | ConfirmDelete | CancelOnExit);
@@ -114,8 +121,22 @@ void DBGrid::SetOptions(Options options)
                                         : QAbstractItemView::NoEditTriggers);
 }
 
+void DBGrid::showSortIndicator()
+{
+    const Table *t = DataSet();
+    const Field *f = t ? t->OrderField() : nullptr;
+    const int column = m_model->ColumnOfField(f);
+    QHeaderView *h = horizontalHeader();
+    m_settingIndicator = true;
+    h->setSortIndicatorShown(column >= 0);
+    if (column >= 0)
+        h->setSortIndicator(column, t->OrderDescending() ? Qt::DescendingOrder : Qt::AscendingOrder);
+    m_settingIndicator = false;
+}
+
 void DBGrid::applyColumnLayout()
 {
+    showSortIndicator();
     const QList<DBGridColumn> cols = m_model->Columns();
     const QFontMetrics fm(font());
     const QFontMetrics hm(horizontalHeader()->font());

@@ -90,6 +90,8 @@ private:
     void followCursor(int row);
     bool moveToRow(int row, int column);
     void applyColumnLayout();
+    // The title of the column the table is ordered by carries the sort indicator.
+    void showSortIndicator();
     void focusChangedSomewhere(QWidget *old, QWidget *now);
     bool isOurs(QWidget *w) const;
     bool canModify() const;
@@ -100,6 +102,7 @@ private:
     DBGridDelegate *m_delegate;
     Options m_options;
     bool m_following = false;
+    bool m_settingIndicator = false;
     int m_column = 0;
     QList<int> m_widths;   // column widths kept over a new layout of the rows      // the selected column, kept while the view has no current cell
     QMetaObject::Connection m_focusConn;

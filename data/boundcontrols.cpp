@@ -187,3 +187,28 @@ QStringList DistinctTexts(Table &table, const QString &fieldName)
     });
     return out;
 }
+
+bool IndexedRange(Table &table, const QString &fieldName, QVariant &lowest, QVariant &highest)
+{
+    Field *field = table.FindField(fieldName);
+    DbEngine *engine = table.Engine();
+    if (!field || field->Calculated() || !engine || !engine->isOpen() || !engine->tableExists(table.TableName()))
+        return false;
+    QList<IndexDef> list;
+    if (!engine->indexes(table.TableName(), list))
+        return false;
+    bool indexed = false;
+    for (const IndexDef &x : list)
+        indexed = indexed || (!x.fields.isEmpty() && x.fields.first().compare(fieldName, Qt::CaseInsensitive) == 0);
+    if (!indexed)
+        return false;
+    const SqlDialect &d = engine->dialect();
+    const QString col = d.quote(field->FieldName());
+    const QString from = QStringLiteral(") FROM ") + d.quote(table.TableName());
+    // One statement each: an index answers MIN or MAX alone, not both at once.
+    QVariant lo, hi;
+    if (!engine->queryValue(QStringLiteral("SELECT MIN(") + col + from, {}, lo)
+        || !engine->queryValue(QStringLiteral("SELECT MAX(") + col + from, {}, hi))
+        return false;
+    return field->Convert(lo, lowest) && field->Convert(hi, highest);
+}

@@ -29,3 +29,7 @@ bool LocatePrefix(Table &table, const QString &fieldName, const QString &prefix)
 // Every text a field holds in the whole table, each once: what a list of its values must be
 // wide enough for.
 QStringList DistinctTexts(Table &table, const QString &fieldName);
+
+// The smallest and largest value of a field over the whole table, when an index leads with
+// the field (the index answers at once; without one the table is not read). False otherwise.
+bool IndexedRange(Table &table, const QString &fieldName, QVariant &lowest, QVariant &highest);

@@ -1,6 +1,8 @@
-// Sorting the complaint list by a title click, on both engines: the first click on a column
-// without an index builds it under the progress window and leaves the user on the complaint
-// they were on; the sorted column's title carries the sort indicator.
+// The complaint list's grid on both engines. Sorting by a title click: the first click on a
+// column without an index builds it under the progress window and leaves the user on the
+// complaint they were on; the sorted column's title carries the sort indicator. Columns: a
+// number column is as wide as the largest number it holds, the last column ends at the
+// grid's edge, and the horizontal scroll bar shows only when the columns do not fit.
 #include "../data/tablebackends.h"
 #include "dbgrid.h"
 #include "settings.h"
@@ -13,6 +15,8 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
+#include <QScrollBar>
+#include <QStyle>
 #include <QtTest>
 
 #include <memory>
@@ -38,7 +42,7 @@ struct ProgressWatch : QObject {
 
 } // namespace
 
-class ListSortTest : public QObject {
+class ListGridTest : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_base;
@@ -86,6 +90,46 @@ class ListSortTest : public QObject {
         return {h->sortIndicatorSection(), h->sortIndicatorOrder() == Qt::DescendingOrder};
     }
 
+    void backends()
+    {
+        QTest::addColumn<tablebackends::Backend>("backend");
+        QTest::newRow("SQLite") << tablebackends::Backend::SQLite;
+        QTest::newRow("PostgreSQL") << tablebackends::Backend::PostgreSQL;
+    }
+
+    struct Row {
+        int id, aktiv;
+        const char *kunde, *leverandor;
+        double ordrenr;
+    };
+    // The list on a register of these complaints; m_form stays empty when the case cannot run.
+    void openList(tablebackends::Backend backend, const QList<Row> &rows)
+    {
+        m_db = std::make_unique<tablebackends::Database>(backend);
+        std::string why;
+        m_engine = m_db->connect(why);
+        if (!m_engine) {
+            if (backend == tablebackends::Backend::PostgreSQL && qgetenv("CI") != "true"
+                && qEnvironmentVariableIsEmpty("RK_PG_HOST"))
+                QSKIP("no PostgreSQL test server");
+            QFAIL(why.c_str());
+        }
+        m_df = std::make_unique<TDataFiler>();
+        m_df->SetEngineForAll(m_engine.get());
+        QVERIFY(m_engine->ensureTable(rekl().Def()));
+        const SqlDialect &d = m_engine->dialect();
+        for (const Row &r : rows)
+            QVERIFY(m_engine->exec(QStringLiteral("INSERT INTO %1 (%2, %3, %4, %5, %6) VALUES (?, ?, ?, ?, ?)")
+                                       .arg(d.quote("reklamasjon"), d.quote("id"), d.quote("aktiv"), d.quote("kunde"),
+                                            d.quote("leverandor"), d.quote("ordrenr")),
+                                   {r.id, r.aktiv, QString::fromUtf8(r.kunde), QString::fromUtf8(r.leverandor), r.ordrenr}));
+        m_form = std::make_unique<TReklamasjonform>(nullptr, m_df.get());
+        m_form->resize(TReklamasjonform::MaxClientWidth, 480);
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+        QVERIFY(rekl().Active());
+    }
+
 private slots:
     void initTestCase()
     {
@@ -110,43 +154,14 @@ private slots:
         m_db.reset();
     }
 
-    void firstClickKeepsTheComplaintAndShowsProgressAndIndicator_data()
-    {
-        QTest::addColumn<tablebackends::Backend>("backend");
-        QTest::newRow("SQLite") << tablebackends::Backend::SQLite;
-        QTest::newRow("PostgreSQL") << tablebackends::Backend::PostgreSQL;
-    }
-
+    void firstClickKeepsTheComplaintAndShowsProgressAndIndicator_data() { backends(); }
     void firstClickKeepsTheComplaintAndShowsProgressAndIndicator()
     {
         QFETCH(tablebackends::Backend, backend);
-        m_db = std::make_unique<tablebackends::Database>(backend);
-        std::string why;
-        m_engine = m_db->connect(why);
-        if (!m_engine) {
-            if (backend == tablebackends::Backend::PostgreSQL && qgetenv("CI") != "true"
-                && qEnvironmentVariableIsEmpty("RK_PG_HOST"))
-                QSKIP("no PostgreSQL test server");
-            QFAIL(why.c_str());
-        }
-        m_df = std::make_unique<TDataFiler>();
-        m_df->SetEngineForAll(m_engine.get());
-        QVERIFY(m_engine->ensureTable(rekl().Def()));
-        const SqlDialect &d = m_engine->dialect();
-        const struct {
-            int id, aktiv;
-            const char *kunde, *leverandor;
-        } rows[] = {{1, 1, "Østby", "Moen"}, {2, 3, "Andersen", "Berg"}, {3, 1, "Zeta", "Ås"},
-                    {4, 3, "Berg", "Lie"},   {5, 1, "Ås", "Dahl"},       {6, 3, "Dahl", "Aune"}};
-        for (const auto &r : rows)
-            QVERIFY(m_engine->exec(QStringLiteral("INSERT INTO %1 (%2, %3, %4, %5) VALUES (?, ?, ?, ?)")
-                                       .arg(d.quote("reklamasjon"), d.quote("id"), d.quote("aktiv"), d.quote("kunde"),
-                                            d.quote("leverandor")),
-                                   {r.id, r.aktiv, QString::fromUtf8(r.kunde), QString::fromUtf8(r.leverandor)}));
-        m_form = std::make_unique<TReklamasjonform>(nullptr, m_df.get());
-        m_form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
-        QVERIFY(rekl().Active());
+        openList(backend, {{1, 1, "Østby", "Moen", 1}, {2, 3, "Andersen", "Berg", 2}, {3, 1, "Zeta", "Ås", 3},
+                           {4, 3, "Berg", "Lie", 4},   {5, 1, "Ås", "Dahl", 5},       {6, 3, "Dahl", "Aune", 6}});
+        if (!m_form)
+            return;
         // The table's own order: no column carries the indicator.
         QCOMPARE(indicator(), qMakePair(-1, false));
 
@@ -187,7 +202,53 @@ private slots:
         QCOMPARE(grid()->GridModel()->CurrentRow(), 2);
         qApp->removeEventFilter(&progress);
     }
+
+    void columnsFitOrScroll_data() { backends(); }
+    void columnsFitOrScroll()
+    {
+        QFETCH(tablebackends::Backend, backend);
+        openList(backend, {{1, 1, "Berg", "Lie", 12}, {1234567, 3, "Dahl", "Moe", 4711}, {999, 1, "Ås", "Aune", 8}});
+        if (!m_form)
+            return;
+        QHeaderView *h = grid()->horizontalHeader();
+        const QFontMetrics fm(grid()->font());
+        const int margins = 2 * (grid()->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid()) + 1) + 1;
+        // The seven-digit number is read whole; the column was designed for fewer.
+        const int row = rowOfId(1234567);
+        QVERIFY(row >= 0);
+        QVERIFY2(fm.horizontalAdvance(QStringLiteral("1234567")) + margins <= h->sectionSize(0),
+                 qPrintable(QString::number(h->sectionSize(0))));
+        QVERIFY(h->sectionSize(0) >= 56);
+
+        // The last title whole, also once it carries the sort indicator.
+        const int last = model()->columnCount() - 1;
+        clickTitle("saksbehandler");
+        QCOMPARE(indicator(), qMakePair(last, false));
+        QVERIFY2(h->sectionSizeHint(last) <= h->sectionSize(last),
+                 qPrintable(QStringLiteral("%1 > %2").arg(h->sectionSizeHint(last)).arg(h->sectionSize(last))));
+
+        // Whether the columns fit decides the scroll bar: narrowed, as by a drag on the title's
+        // edge, they fit and the last one reaches the grid's edge; widened again, the bar comes.
+        auto total = [h] {
+            int w = 0;
+            for (int i = 0; i < h->count(); ++i)
+                w += h->sectionSize(i);
+            return w;
+        };
+        const int kunde = sectionOf("kunde");
+        const int designed = h->sectionSize(kunde);
+        for (const int width : {designed - 150, designed, designed - 150}) {
+            h->resizeSection(kunde, width);
+            QTRY_COMPARE(grid()->horizontalScrollBar()->isVisible(), total() > grid()->viewport()->width());
+            if (!grid()->horizontalScrollBar()->isVisible())
+                QCOMPARE(h->sectionViewportPosition(last) + h->sectionSize(last), grid()->viewport()->width());
+            else
+                QVERIFY(h->sectionSizeHint(last) <= h->sectionSize(last));
+        }
+        QVERIFY(!grid()->horizontalScrollBar()->isVisible());
+        QVERIFY(h->sectionSize(last) > h->sectionSizeHint(last));
+    }
 };
 
-QTEST_MAIN(ListSortTest)
-#include "wtest_listsort.moc"
+QTEST_MAIN(ListGridTest)
+#include "wtest_listgrid.moc"

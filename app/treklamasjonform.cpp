@@ -303,7 +303,8 @@ void TReklamasjonform::DBGridTitleClick(int column)
     // Ascending always; the first click on a column without an index creates it, which
     // takes seconds on a large register: under the progress window then.
     const QString name = f->FieldName();
-    if (t->HasIndex(name)) {
+    // A database that may only be read gets no index: the operation says so at once.
+    if (t->DatabaseReadOnly() || t->HasIndex(name)) {
         TableSetIndex(*t, name);
         return;
     }

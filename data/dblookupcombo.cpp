@@ -282,6 +282,13 @@ bool DBLookupComboBox::eventFilter(QObject *watched, QEvent *event)
                 CloseList(true);
                 return true;
             }
+            m_typed.clear();   // moved by hand: the next letter starts a new search
+            break;
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+            m_typed.clear();
             break;
         default:
             if (searchKey(k))

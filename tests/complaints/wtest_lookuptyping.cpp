@@ -254,6 +254,14 @@ private slots:
             QCOMPARE(currentCompany(), firstStartingWith(typed));
             QTest::keyClick(box->ListGrid(), Qt::Key_Escape);
         }
+        // A move by hand starts a new search too.
+        QTest::keyClick(box, Qt::Key_Down, Qt::AltModifier);
+        typeLetters(box->ListGrid(), QStringLiteral("ze"));
+        QTest::keyClick(box->ListGrid(), Qt::Key_Down);
+        typeLetters(box->ListGrid(), QString::fromUtf8("å"));
+        QCOMPARE(box->SearchText(), QString::fromUtf8("å"));
+        QCOMPARE(currentCompany(), firstStartingWith(QString::fromUtf8("å")));
+        QTest::keyClick(box->ListGrid(), Qt::Key_Escape);
         // After a pause the letters start a new search.
         QTest::keyClick(box, Qt::Key_Down, Qt::AltModifier);
         QTest::keyClicks(box->ListGrid(), QStringLiteral("ze"));

@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QStyleOptionHeader>
+#include <cmath>
 
 namespace {
 
@@ -180,10 +181,12 @@ int DBGrid::numberWidth(int column) const
     QVariant lo, hi;
     if (!IndexedRange(*t, f->FieldName(), lo, hi))
         return 0;
-    const QFontMetrics fm(font());
+    // Advances are fractions of a pixel: a text rounded down to its cell would be cut.
+    const QFontMetricsF fm(font());
+    const qreal text = qMax(fm.horizontalAdvance(f->DisplayTextOf(lo)), fm.horizontalAdvance(f->DisplayTextOf(hi)));
     // The text has the focus frame's margin on each side, and the column line takes a pixel.
     const int margins = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 1;
-    return qMax(fm.horizontalAdvance(f->DisplayTextOf(lo)), fm.horizontalAdvance(f->DisplayTextOf(hi))) + margins;
+    return int(std::ceil(text)) + margins;
 }
 
 void DBGrid::fitLastColumn()

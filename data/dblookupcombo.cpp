@@ -12,6 +12,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <cmath>
 
 DBLookupComboBox::DBLookupComboBox(QWidget *parent) : QComboBox(parent)
 {
@@ -154,13 +155,14 @@ int DBLookupComboBox::layoutListColumns()
     const QStringList cols = ListColumns();
     if (!list || cols.isEmpty())
         return 0;
-    const QFontMetrics fm(m_grid->font());
+    // Advances are fractions of a pixel: a name rounded down to its cell would be cut.
+    const QFontMetricsF fm(m_grid->font());
     // A cell's text has the focus frame's margin on each side and the column line beside it.
     const int margins = 2 * (m_grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_grid) + 1) + 1;
     int total = 0;
     for (int i = 0; i < cols.size(); ++i) {
         const Field *f = list->FindField(cols[i]);
-        int text = 0;
+        qreal text = 0;
         if (f && f->IsText()) {
             // Widths are not proportional to lengths: every name is measured.
             for (const QString &t : DistinctTexts(*list, cols[i]))
@@ -168,7 +170,7 @@ int DBLookupComboBox::layoutListColumns()
         } else {
             text = (f ? f->DisplayWidth() : 10) * fm.horizontalAdvance(QLatin1Char('0'));
         }
-        const int w = qMax(text + margins, 2 * margins);
+        const int w = qMax(int(std::ceil(text)) + margins, 2 * margins);
         m_grid->horizontalHeader()->resizeSection(i, w);
         total += w;
     }

@@ -216,8 +216,10 @@ private slots:
         // The seven-digit number is read whole; the column was designed for fewer.
         const int row = rowOfId(1234567);
         QVERIFY(row >= 0);
-        QVERIFY2(fm.horizontalAdvance(QStringLiteral("1234567")) + margins <= h->sectionSize(0),
-                 qPrintable(QString::number(h->sectionSize(0))));
+        // As the cell paints it: its text area is the cell less a text margin on each side.
+        const int textArea = grid()->visualRect(model()->index(row, 0)).width() - margins + 1;
+        QCOMPARE(model()->data(model()->index(row, 0)).toString(), QStringLiteral("1234567"));
+        QCOMPARE(fm.elidedText(QStringLiteral("1234567"), Qt::ElideRight, textArea), QStringLiteral("1234567"));
         QVERIFY(h->sectionSize(0) >= 56);
 
         // The last title whole, also once it carries the sort indicator.

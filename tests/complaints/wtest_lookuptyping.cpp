@@ -15,6 +15,7 @@
 #include <QHeaderView>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyle>
 #include <QtTest>
 
 #include <memory>
@@ -184,8 +185,9 @@ private slots:
             QVERIFY(row >= 0);
             const QRect cell = list->visualRect(list->model()->index(row, 0));
             QVERIFY(list->viewport()->rect().contains(cell));
-            QVERIFY2(fm.horizontalAdvance(widest) < cell.width(),
-                     qPrintable(QStringLiteral("%1 in %2").arg(fm.horizontalAdvance(widest)).arg(cell.width())));
+            // As the cell paints it: its text area is the cell less a text margin on each side.
+            const int margin = list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1;
+            QCOMPARE(fm.elidedText(widest, Qt::ElideRight, cell.width() - 2 * margin), widest);
             QTest::keyClick(list, Qt::Key_Escape);
             QVERIFY(!box->ListVisible());
             QVERIFY(rekl().Cancel());

@@ -88,6 +88,8 @@ void TReklamasjonform::createListControls()
     DBNavigator1 = new DBNavigator(Panel1);
     DBNavigator1->setObjectName(QStringLiteral("DBNavigator1"));
     DBNavigator1->SetFlat(true);
+    DBNavigator1->SetHints(DBNavigator::ProgramHints());
+    DBNavigator1->SetShowHint(true);
     // The table rules ask before a delete; the navigator asks nothing itself.
     DBNavigator1->SetConfirmDelete(false);
     DBNavigator1->BeforeAction = [this](DBNavigator::NavigateBtn b) { DBNavigator1BeforeAction(b); };

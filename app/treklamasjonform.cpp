@@ -88,6 +88,8 @@ void TReklamasjonform::createListControls()
     DBNavigator1 = new DBNavigator(Panel1);
     DBNavigator1->setObjectName(QStringLiteral("DBNavigator1"));
     DBNavigator1->SetFlat(true);
+    DBNavigator1->SetHints(DBNavigator::ProgramHints());
+    DBNavigator1->SetShowHint(true);
     // The table rules ask before a delete; the navigator asks nothing itself.
     DBNavigator1->SetConfirmDelete(false);
     DBNavigator1->BeforeAction = [this](DBNavigator::NavigateBtn b) { DBNavigator1BeforeAction(b); };
@@ -150,6 +152,9 @@ void TReklamasjonform::createListControls()
         StatusPanel[i]->setFixedWidth(i == 0 ? 300 : 50);
         StatusBar1->addWidget(StatusPanel[i]);
     }
+    SearchMessage = new QLabel(StatusBar1);
+    SearchMessage->setObjectName(QStringLiteral("SearchMessage"));
+    StatusBar1->addWidget(SearchMessage, 1);
 
     connect(SpeedButton1, &QToolButton::clicked, this, &TReklamasjonform::LetEtterPost);
     connect(SmalLet, &QToolButton::clicked, this, &TReklamasjonform::SmalLetClick);
@@ -185,6 +190,9 @@ void TReklamasjonform::bindData()
     if (m_bound || !complaintSource())
         return;
     m_bound = true;
+    // A search that found nothing says so until the cursor next moves.
+    connect(complaintSource(), &DataSource::RecordMoved, SearchMessage, &QLabel::clear);
+    connect(complaintSource(), &DataSource::LayoutChange, SearchMessage, &QLabel::clear);
     DBNavigator1->SetDataSource(complaintSource());
     DBGrid->SetDataSource(complaintSource());
     auto column = [](const char *field, const QString &title, int width, Qt::Alignment alignment = {}) {
@@ -300,8 +308,20 @@ void TReklamasjonform::DBGridTitleClick(int column)
     Field *f = DBGrid->ColumnField(column);
     if (!t || !t->Active() || !f)
         return;
-    // Ascending always; the first click on a column without an index creates it.
-    TableSetIndex(*t, f->FieldName());
+    // Ascending always; the first click on a column without an index creates it, which
+    // takes seconds on a large register: under the progress window then.
+    const QString name = f->FieldName();
+    // A database that may only be read gets no index: the operation says so at once.
+    if (t->DatabaseReadOnly() || t->HasIndex(name)) {
+        TableSetIndex(*t, name);
+        return;
+    }
+    ShowProgress(QStringLiteral("Bygger sorteringsindeks, vent ......"));
+    SetProgressText(QStringLiteral("Sorterer etter %1").arg(DBGrid->GridModel()->Columns().value(column).Title));
+    WaitCursor wait;
+    // One statement builds the index, so the bar cannot move; the window says what runs.
+    TableSetIndex(*t, name);
+    CloseProgress();
 }
 
 void TReklamasjonform::DBGridDblClick()
@@ -324,6 +344,11 @@ void TReklamasjonform::prepareTextIndex()
     DbEngine *e = t ? t->Engine() : nullptr;
     if (!e || m_textIndexDeclined || m_textIndexReadyOn == e)
         return;
+    // A database that may only be read gets no index; it is searched by reading the table.
+    if (e->isReadOnly() && ComplaintTextIndexState(*e) != TextIndexState::Ready) {
+        m_textIndexDeclined = true;
+        return;
+    }
     bool ok = false;
     const TextIndexState state = ComplaintTextIndexState(*e, &ok);
     if (!ok)
@@ -379,8 +404,7 @@ void TReklamasjonform::LetEtterPost()
             prepareTextIndex();
         WaitCursor wait;
         QString why;
-        if (FindNextText(*t, text, &why) == SearchOutcome::Failed)
-            DatabaseErrorText(t->LastError().code, QStringLiteral("Feil under søk i ") + t->TableName(), why);
+        reportSearch(FindNextText(*t, text, &why), text, why);
     }
     // Ready for another Enter, which searches on from the record found.
     LetEdit->selectAll();
@@ -393,17 +417,27 @@ void TReklamasjonform::SmalLetClick()
         writePendingInput();
         WaitCursor wait;
         if (!m_numberIndexesTried) {
-            // Once per run: without them the search is as right, only slower.
+            // Once per run: without them the search is as right, only slower. A database that
+            // may only be read is searched as it is.
             m_numberIndexesTried = true;
             QString why;
-            if (!EnsureNumberSearchIndexes(*t, &why))
+            if (!t->DatabaseReadOnly() && !EnsureNumberSearchIndexes(*t, &why))
                 WriteLog(QStringLiteral("ADVARSEL: indeks for nummersøk: ") + why);
         }
         QString why;
-        if (FindNextNumber(*t, LetEdit->text(), &why) == SearchOutcome::Failed)
-            DatabaseErrorText(t->LastError().code, QStringLiteral("Feil under søk i ") + t->TableName(), why);
+        reportSearch(FindNextNumber(*t, LetEdit->text(), &why), LetEdit->text(), why);
     }
     LetEdit->selectAll();
+}
+
+void TReklamasjonform::reportSearch(SearchOutcome outcome, const QString &text, const QString &why)
+{
+    // Without a hit the cursor rests on the last record, which alone would read as one.
+    if (outcome == SearchOutcome::NotFound)
+        SearchMessage->setText(QStringLiteral("Fant ikke: ") + text);
+    else if (outcome == SearchOutcome::Failed)
+        DatabaseErrorText(ComplaintTable()->LastError().code,
+                          QStringLiteral("Feil under søk i ") + ComplaintTable()->TableName(), why);
 }
 
 void TReklamasjonform::KalkisKnappClick()

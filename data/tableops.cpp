@@ -15,6 +15,7 @@
 #include <QHash>
 #include <QMessageBox>
 #include <QPair>
+#include <QSet>
 
 namespace {
 
@@ -51,6 +52,9 @@ bool fail(Table &table, const QString &message)
     // cannot tell why the change is refused (and that the other desk's change is kept).
     if (table.LastError().code == DbErrorCode::RecordChanged)
         DatabaseErrorText(DbErrorCode::RecordChanged, message,
+                          table.TableName() + QStringLiteral(": ") + table.LastError().message);
+    else if (table.DatabaseReadOnly())
+        DatabaseErrorText(reportedCode(table.LastError()), message,
                           table.TableName() + QStringLiteral(": ") + table.LastError().message);
     else
         DatabaseErrorText(reportedCode(table.LastError()), message, table.TableName());
@@ -97,6 +101,23 @@ void exportHtml(Table &table)
     box.exec();
 }
 
+// A database that may only be read is shown as it is; the user hears once per database that
+// nothing in it can be changed, instead of learning it from the first refused change.
+void tellReadOnlyOnce(Table &table)
+{
+    static QSet<QString> told;
+    const QString where = table.Engine()->databaseName();
+    if (told.contains(where))
+        return;
+    told.insert(where);
+    WriteLog(QStringLiteral("ADVARSEL: Databasen ") + table.DatabaseName() + QStringLiteral(" er skrivebeskyttet (")
+             + where + QStringLiteral("); den kan leses, men ikke endres"));
+    ShowMessageWindow(QStringLiteral("Databasen er skrivebeskyttet"),
+                      QStringLiteral("Registeret i ") + table.DatabaseName()
+                          + QStringLiteral(" vises, men ingenting kan lagres eller endres."),
+                      where, MsgInformation);
+}
+
 } // namespace
 
 bool TableOpen(Table &table)
@@ -116,6 +137,8 @@ bool TableOpen(Table &table)
     if (known && table.Open()) {
         WriteLog(QStringLiteral("DB: ") + alias + QStringLiteral(":") + table.TableName()
                  + QStringLiteral(" åpnes av ") + CurrentUserName());
+        if (table.DatabaseReadOnly())
+            tellReadOnlyOnce(table);
         return true;
     }
     if (known && table.LastError().aborted)
@@ -222,6 +245,16 @@ void TableAddIndex(Table &table, const QString &name, const QString &fields, Ind
     if (!table.Active())
         return;
     const bool wasExclusive = table.Exclusive();
+    // Reopening runs the table's open events, which may move the cursor (the complaint table
+    // goes to its last record): the user stays on the record they were on. The bound
+    // controls wait meanwhile instead of showing the records the reopening passes through.
+    const Bookmark here = table.IsEmpty() ? Bookmark() : table.GetBookmark();
+    table.DisableControls();
+    auto release = [&] {
+        if (here.isValid() && table.Active() && table.GetBookmark() != here)
+            table.GotoBookmark(here);
+        table.EnableControls();
+    };
     bool ok = true;
     if (!wasExclusive) {
         table.Close();
@@ -233,6 +266,7 @@ void TableAddIndex(Table &table, const QString &name, const QString &fields, Ind
             const DbError why = table.LastError();
             table.SetExclusive(false);
             table.Open();
+            release();
             DatabaseErrorText(reportedCode(why),
                               QStringLiteral("Kan ikke lage index: ") + name + QStringLiteral(" (felt:")
                                   + fields + QStringLiteral(")"),
@@ -246,9 +280,12 @@ void TableAddIndex(Table &table, const QString &name, const QString &fields, Ind
         table.SetExclusive(false);
         ok = table.Open();
     }
-    if (!ok)
-        fail(table, QStringLiteral("Kan ikke lage index: ") + name + QStringLiteral(" (felt:") + fields
-                        + QStringLiteral(")"));
+    const DbError why = table.LastError();
+    release();
+    if (!ok && !why.aborted)
+        DatabaseErrorText(reportedCode(why), QStringLiteral("Kan ikke lage index: ") + name + QStringLiteral(" (felt:")
+                                                 + fields + QStringLiteral(")"),
+                          table.TableName());
 }
 
 bool TableChangeAlias(Table &table)

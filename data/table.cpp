@@ -1663,6 +1663,14 @@ bool Table::changeOrder(const QString &name, const QStringList &fields)
     return true;
 }
 
+Field *Table::OrderField() const
+{
+    // The last key part is the row identity, which every order ends with.
+    if (!Active() || m_query.Key().size() < 2 || m_query.Key().front().field < 0)
+        return nullptr;
+    return m_fieldList.value(m_query.Key().front().field);
+}
+
 QStringList Table::IndexNames()
 {
     QStringList names;

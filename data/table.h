@@ -144,6 +144,10 @@ public:
     // The open cursor's records as SQL (order, filter, master link), for searches that run in
     // the database and must meet the records exactly as the cursor walks them.
     CursorQuery Query() const { return query(); }
+    // The field the records are ordered by first (nullptr in the table's own order), and
+    // whether the order runs downwards.
+    Field *OrderField() const;
+    bool OrderDescending() const { return m_query.Descending(); }
     QStringList IndexNames();                 // the table's indexes by name
     bool HasIndex(const QString &name);
     // Adds an index; fields are field names joined by ';'.

@@ -11,7 +11,7 @@ set(allowed_dbctrls core data dbctrls)
 set(allowed_login core data dbctrls login)
 set(allowed_complaints core data dbctrls print complaints)
 set(allowed_contacts core data dbctrls print net contacts)
-set(allowed_tools core data print tools)
+set(allowed_tools core data dbctrls print net tools)
 set(folders core data print net dbctrls login complaints contacts tools app)
 
 # Which folder holds each header name.

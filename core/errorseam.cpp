@@ -54,7 +54,8 @@ void ShowPlainFailure(const Failure &failure)
         return;
     }
     case FailureKind::Database:
-    case FailureKind::File: {
+    case FailureKind::File:
+    case FailureKind::Network: {
         QMessageBox box(QMessageBox::Critical, QStringLiteral("FEIL"), text, QMessageBox::Ok);
         box.exec();
         return;

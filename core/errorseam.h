@@ -11,6 +11,7 @@ enum class FailureKind {
     Database, // the database error window: lines[0] is the detail, code the error code
     File,     // a text file could not be opened, written or closed
     Printer,  // the printer refused a job
+    Network,  // a mail or file-transfer server could not be reached or refused
     Notice,   // a rule says why it stopped: the information message, heading and two lines
 };
 

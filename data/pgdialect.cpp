@@ -186,18 +186,10 @@ bool PgDialect::buildTextIndex(DbEngine &e, const QString &table, const QStringL
 
 bool PgDialect::dropTextIndex(DbEngine &engine, const QString &table, const QStringList &columns, QString *why) const
 {
-    Transaction unit(engine);
-    if (!unit.begun())
-        return failedStep(engine, why, QStringLiteral("Kan ikke fjerne søkeindeksen"));
-    for (const QString &c : columns) {
-        if (!engine.exec(QStringLiteral("DROP INDEX IF EXISTS %1").arg(quote(trgmIndex(table, c))))) {
-            unit.rollback();
-            return failedStep(engine, why, QStringLiteral("Kan ikke fjerne søkeindeksen"));
-        }
-    }
-    if (!unit.commit())
-        return failedStep(engine, why, QStringLiteral("Kan ikke fjerne søkeindeksen"));
-    return true;
+    QStringList steps;
+    for (const QString &c : columns)
+        steps << QStringLiteral("DROP INDEX IF EXISTS %1").arg(quote(trgmIndex(table, c)));
+    return runSteps(engine, steps) || failedStep(engine, why, QStringLiteral("Kan ikke fjerne søkeindeksen"));
 }
 
 QString PgDialect::textIndexCandidates(const QString &table, const QStringList &columns, const QString &upperText,

@@ -1,6 +1,7 @@
 #include "sqldialect.h"
 
 #include "dbengine.h"
+#include "transaction.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -157,4 +158,16 @@ QString SqlDialect::quoted(const QStringList &columns, const QString &front, con
     for (const QString &c : columns)
         out << front + quote(c) + back;
     return out.join(QStringLiteral(", "));
+}
+
+bool SqlDialect::runSteps(DbEngine &engine, const QStringList &steps)
+{
+    Transaction unit(engine);
+    if (!unit.begun())
+        return false;
+    for (const QString &s : steps) {
+        if (!engine.exec(s))
+            return false;
+    }
+    return unit.commit();
 }

@@ -83,6 +83,8 @@ public:
     QString quoted(const QStringList &columns, const QString &front = QString(), const QString &back = QString()) const;
     // False, with what failed and the engine's detail in why.
     static bool failedStep(DbEngine &engine, QString *why, const QString &what);
+    // Runs the statements as one unit of work; false, rolled back, when one fails.
+    static bool runSteps(DbEngine &engine, const QStringList &steps);
 
 protected:
     virtual QVariant boolToDb(bool value) const = 0;

@@ -78,14 +78,7 @@ bool createIndex(const SqliteDialect &dialect, DbEngine &e, const QString &table
             .arg(fts, t, upTo, changed.join(QStringLiteral(" OR ")), deleteOld, insertNew),
         QStringLiteral("INSERT OR IGNORE INTO %1 (table_name, upto) VALUES (%2, 0)").arg(kState, literal(table)),
     };
-    Transaction unit(e);
-    if (!unit.begun())
-        return false;
-    for (const QString &s : steps) {
-        if (!e.exec(s))
-            return false;
-    }
-    return unit.commit();
+    return SqlDialect::runSteps(e, steps);
 }
 
 bool build(const SqliteDialect &dialect, DbEngine &e, const QString &table, const QStringList &columns,
@@ -248,18 +241,7 @@ bool SqliteDialect::dropTextIndex(DbEngine &engine, const QString &table, const 
           << QStringLiteral("DROP TABLE IF EXISTS %1").arg(fts);
     if (engine.tableExists(kState))
         steps << QStringLiteral("DELETE FROM %1 WHERE table_name = %2").arg(kState, literal(table));
-    Transaction unit(engine);
-    if (!unit.begun())
-        return failedStep(engine, why, QStringLiteral("Kan ikke fjerne søkeindeksen"));
-    for (const QString &s : steps) {
-        if (!engine.exec(s)) {
-            unit.rollback();
-            return failedStep(engine, why, QStringLiteral("Kan ikke fjerne søkeindeksen"));
-        }
-    }
-    if (!unit.commit())
-        return failedStep(engine, why, QStringLiteral("Kan ikke fjerne søkeindeksen"));
-    return true;
+    return runSteps(engine, steps) || failedStep(engine, why, QStringLiteral("Kan ikke fjerne søkeindeksen"));
 }
 
 QString SqliteDialect::textIndexCandidates(const QString &table, const QStringList &, const QString &upperText,

@@ -314,18 +314,15 @@ QString Table::selectList() const
 
 QString Table::keySelectList() const
 {
-    const SqlDialect &d = m_engine->dialect();
-    QStringList cols;
-    for (const KeyPart &k : m_key)
-        cols << (k.field < 0 ? SqlDialect::rowIdColumn() : d.quote(m_def.fields[k.field].name));
-    return cols.join(QStringLiteral(", "));
+    return m_query.KeySelectList();
 }
 
 QVariantList Table::keyFromDb(const QVariantList &db) const
 {
     QVariantList key;
-    for (int i = 0; i < m_key.size(); ++i) {
-        const KeyPart &k = m_key[i];
+    const QList<KeyPart> &parts = m_query.Key();
+    for (int i = 0; i < parts.size(); ++i) {
+        const KeyPart &k = parts[i];
         key << (k.field < 0 ? QVariant(db.value(i).toLongLong())
                             : m_engine->dialect().fromDb(db.value(i), m_def.fields[k.field].type));
     }
@@ -347,7 +344,7 @@ Table::Row Table::makeRow(const QVariantList &db) const
 QVariantList Table::keyOf(const Row &r) const
 {
     QVariantList key;
-    for (const KeyPart &k : m_key)
+    for (const KeyPart &k : m_query.Key())
         key << (k.field < 0 ? QVariant(r.rid) : r.values.value(k.field));
     return key;
 }
@@ -367,9 +364,9 @@ bool Table::parseFilter(const QString &text, std::unique_ptr<FilterNode> &out)
 
 bool Table::buildOrder()
 {
-    m_key.clear();
-    m_descending = false;
-    m_uniqueKey = false;
+    m_query.ClearOrder();
+    bool descending = false;
+    bool unique = false;
     QStringList fields;
     bool caseless = false;
     if (!m_indexName.isEmpty() || !m_indexFields.isEmpty()) {
@@ -381,8 +378,8 @@ bool Table::buildOrder()
             if (!found)
                 return fail(0, QStringLiteral("Finner ikke indeksen %1").arg(m_indexName), m_def.tableName);
             fields = x.fields;
-            m_descending = x.descending;
-            m_uniqueKey = x.unique;
+            descending = x.descending;
+            unique = x.unique;
             caseless = x.caseInsensitive;
         } else {
             QList<IndexDef> list;
@@ -392,29 +389,29 @@ bool Table::buildOrder()
             // The options of an index on just these fields, when there is one.
             for (const IndexDef &x : list) {
                 if (x.fields.join(QLatin1Char(';')).compare(fields.join(QLatin1Char(';')), Qt::CaseInsensitive) == 0) {
-                    m_descending = x.descending;
+                    descending = x.descending;
                     caseless = x.caseInsensitive;
                 }
             }
         }
     }
     const SqlDialect &d = m_engine->dialect();
+    QList<KeyPart> key;
     for (const QString &name : fields) {
         const int i = m_def.fieldIndex(name.trimmed());
-        if (i < 0 || m_def.fields[i].calculated) {
-            m_key.clear();
+        if (i < 0 || m_def.fields[i].calculated)
             return fail(0, QStringLiteral("Ukjent felt i indeks: %1").arg(name), m_def.tableName);
-        }
         KeyPart k;
         k.field = i;
-        k.expr = d.quote(m_def.fields[i].name);
+        k.column = d.quote(m_def.fields[i].name);
         if (m_fieldList[i]->IsText())
-            k.expr += d.collate(caseless);
-        m_key << k;
+            k.collate = d.collate(caseless);
+        key << k;
     }
     KeyPart rid;
-    rid.expr = SqlDialect::rowIdColumn();
-    m_key << rid;
+    rid.column = SqlDialect::rowIdColumn();
+    key << rid;
+    m_query.SetOrder(key, descending, unique);
     return true;
 }
 
@@ -437,109 +434,36 @@ QVariantList Table::masterValues() const
     return v;
 }
 
+CursorQuery Table::query() const
+{
+    CursorQuery q = m_query;
+    q.SetTable(m_engine->dialect(), m_def);
+    // A closed master leaves the detail unlinked, as the standard master link does.
+    q.SetMaster(masterActive(), m_masterFields, m_masterKey);
+    return q;
+}
+
 QString Table::whereBase(QVariantList &params, bool forPaging) const
 {
-    const SqlDialect &d = m_engine->dialect();
-    QStringList conds;
-    if (m_filter) {
-        const int leading = m_key.size() > 1 ? m_key.first().field : -1;
-        const QString sql = FilterToSql(*m_filter, [&](const QString &name) {
-            const int i = m_def.fieldIndex(name);
-            const QString col = d.quote(i >= 0 ? m_def.fields[i].name : name);
-            // While paging, only the column that leads the order may use its index.
-            return forPaging && i != leading ? d.noIndex(col) : col;
-        }, params);
-        conds << QLatin1Char('(') + sql + QLatin1Char(')');
-    }
-    // A closed master leaves the detail unlinked, as the standard master link does.
-    if (m_masterSource && !m_masterFields.isEmpty() && masterActive()) {
-        bool any = true;
-        for (int i = 0; any && i < m_masterFields.size(); ++i) {
-            const QVariant v = m_masterKey.value(i);
-            const int fi = m_def.fieldIndex(m_masterFields[i]);
-            if (v.isNull() || fi < 0) {
-                any = false;
-                break;
-            }
-            conds << d.quote(m_def.fields[fi].name) + QStringLiteral(" = ?");
-            params << v;
-        }
-        if (!any) {
-            conds.clear();
-            params.clear();
-            conds << QStringLiteral("1 = 0");
-        }
-    }
-    return conds.join(QStringLiteral(" AND "));
+    const CursorQuery::Condition c =
+        query().Where(forPaging ? CursorQuery::IndexUse::OrderOnly : CursorQuery::IndexUse::Any);
+    params << c.second;
+    return c.first;
 }
 
 QString Table::orderBy(bool backward) const
 {
-    const SqlDialect &d = m_engine->dialect();
-    QStringList terms;
-    for (const KeyPart &k : m_key)
-        terms << d.orderTerm(k.expr, m_descending != backward);
-    return QStringLiteral(" ORDER BY ") + terms.join(QStringLiteral(", "));
+    return query().OrderBy(backward);
 }
 
 QList<QString> Table::afterConditions(const QVariantList &key, bool backward, bool inclusive,
                                       QList<QVariantList> &params, QList<int> *prefixes) const
 {
-    // Lexicographic "after" split into one range per key column, each answered straight
-    // from the index in order (an OR of them would make the engine sort).
-    const bool desc = m_descending != backward;
     QList<QString> conds;
     params.clear();
-    const int k = int(qMin(key.size(), m_key.size()));
-    auto prefix = [&](int n, QStringList &c, QVariantList &p) {
-        for (int i = 0; i < n; ++i) {
-            if (key[i].isNull()) {
-                c << m_key[i].expr + QStringLiteral(" IS NULL");
-            } else {
-                c << m_key[i].expr + QStringLiteral(" = ?");
-                p << key[i];
-            }
-        }
-    };
-    if (inclusive) {
-        QStringList c;
-        QVariantList p;
-        prefix(k, c, p);
-        conds << (c.isEmpty() ? QStringLiteral("1 = 1") : c.join(QStringLiteral(" AND ")));
-        params << p;
-        if (prefixes)
-            prefixes->append(k);
-    }
-    bool keyHasNull = false;
-    for (int i = 0; i < k - 1; ++i)
-        keyHasNull = keyHasNull || key[i].isNull();
-    for (int i = k - 1; i >= 0; --i) {
-        // On a unique index a full key without NULLs has no ties to read past.
-        if (i == m_key.size() - 1 && m_uniqueKey && !keyHasNull)
-            continue;
-        const QVariant &v = key[i];
-        QList<QPair<QString, QVariantList>> alts;
-        if (!desc) {
-            if (v.isNull())
-                alts.append({m_key[i].expr + QStringLiteral(" IS NOT NULL"), {}});
-            else
-                alts.append({m_key[i].expr + QStringLiteral(" > ?"), {v}});
-        } else if (!v.isNull()) {
-            alts.append({m_key[i].expr + QStringLiteral(" < ?"), {v}});
-            if (m_key[i].field >= 0)
-                alts.append({m_key[i].expr + QStringLiteral(" IS NULL"), {}});
-        }
-        for (const auto &alt : alts) {
-            QStringList c;
-            QVariantList p;
-            prefix(i, c, p);
-            c << alt.first;
-            p << alt.second;
-            conds << c.join(QStringLiteral(" AND "));
-            params << p;
-            if (prefixes)
-                prefixes->append(i);
-        }
+    for (const CursorQuery::Condition &c : query().After(key, backward, inclusive, CursorQuery::IndexUse::Any, prefixes)) {
+        conds << c.first;
+        params << c.second;
     }
     return conds;
 }
@@ -885,11 +809,15 @@ bool Table::Open()
         if (m_exclusiveHeld)
             m_engine->unlockExclusive(m_def.tableName);
         m_exclusiveHeld = false;
-        m_filter.reset();
+        m_query.SetFilter(nullptr);
         return false;
     };
-    if (m_filtered && !parseFilter(m_filterText, m_filter))
-        return undo();
+    if (m_filtered) {
+        std::unique_ptr<FilterNode> node;
+        if (!parseFilter(m_filterText, node))
+            return undo();
+        m_query.SetFilter(std::move(node));
+    }
     if (!buildOrder())
         return undo();
     m_masterKey = masterValues();
@@ -920,8 +848,8 @@ void Table::Close()
     if (m_exclusiveHeld && m_engine)
         m_engine->unlockExclusive(m_def.tableName);
     m_exclusiveHeld = false;
-    m_filter.reset();
-    m_key.clear();
+    m_query.SetFilter(nullptr);
+    m_query.ClearOrder();
     resetWindow();
     invalidateCounts();
     m_unloaded = false;
@@ -1645,13 +1573,13 @@ bool Table::SetFilter(const QString &text)
             const DbError e = m_error;
             m_filterText = text;
             m_filtered = false;
-            m_filter.reset();
+            m_query.SetFilter(nullptr);
             afterLayoutChange();
             m_error = e;
             return false;
         }
         m_filterText = text;
-        m_filter = std::move(node);
+        m_query.SetFilter(std::move(node));
         afterLayoutChange();
         return true;
     }
@@ -1674,9 +1602,9 @@ bool Table::SetFiltered(bool on)
         std::unique_ptr<FilterNode> node;
         if (!parseFilter(m_filterText, node))
             return false;
-        m_filter = std::move(node);
+        m_query.SetFilter(std::move(node));
     } else {
-        m_filter.reset();
+        m_query.SetFilter(nullptr);
     }
     m_filtered = on;
     afterLayoutChange();
@@ -1742,6 +1670,14 @@ bool Table::changeOrder(const QString &name, const QStringList &fields)
     return true;
 }
 
+Field *Table::OrderField() const
+{
+    // The last key part is the row identity, which every order ends with.
+    if (!Active() || m_query.Key().size() < 2 || m_query.Key().front().field < 0)
+        return nullptr;
+    return m_fieldList.value(m_query.Key().front().field);
+}
+
 QStringList Table::IndexNames()
 {
     QStringList names;
@@ -1796,13 +1732,13 @@ bool Table::FindNearest(const QVariantList &values)
 {
     if (!checkActive() || !checkBrowseMode())
         return false;
-    if (m_key.size() < 2)
+    if (m_query.Key().size() < 2)
         return fail(0, QStringLiteral("Tabellen har ingen indeks valgt"), m_def.tableName);
     QVariantList key;
-    for (int i = 0; i < values.size() && i < m_key.size() - 1; ++i) {
+    for (int i = 0; i < values.size() && i < m_query.Key().size() - 1; ++i) {
         QVariant v;
         QString why;
-        if (!m_fieldList[m_key[i].field]->Convert(values[i], v, &why))
+        if (!m_fieldList[m_query.Key()[i].field]->Convert(values[i], v, &why))
             return fail(0, why, m_def.tableName);
         key << v;
     }
@@ -1819,13 +1755,13 @@ bool Table::FindKey(const QVariantList &values)
 {
     if (!checkActive() || !checkBrowseMode())
         return false;
-    if (m_key.size() < 2)
+    if (m_query.Key().size() < 2)
         return fail(0, QStringLiteral("Tabellen har ingen indeks valgt"), m_def.tableName);
     QVariantList key;
-    for (int i = 0; i < values.size() && i < m_key.size() - 1; ++i) {
+    for (int i = 0; i < values.size() && i < m_query.Key().size() - 1; ++i) {
         QVariant v;
         QString why;
-        if (!m_fieldList[m_key[i].field]->Convert(values[i], v, &why))
+        if (!m_fieldList[m_query.Key()[i].field]->Convert(values[i], v, &why))
             return fail(0, why, m_def.tableName);
         key << v;
     }
@@ -1837,7 +1773,7 @@ bool Table::FindKey(const QVariantList &values)
         return false;
     const Row first = typedRow(rows.front());
     for (int i = 0; i < key.size(); ++i)
-        if (first.values.value(m_key[i].field) != key[i])
+        if (first.values.value(m_query.Key()[i].field) != key[i])
             return false;
     return FindNearest(values);
 }

@@ -8,6 +8,7 @@
 // a count or a screenful costs about the same on a hundred rows as on a million.
 #include "abortoperation.h"
 #include "bookmark.h"
+#include "cursorquery.h"
 #include "dberror.h"
 #include "field.h"
 #include "tabledef.h"
@@ -140,6 +141,13 @@ public:
     bool SetIndexName(const QString &name);
     QStringList IndexFieldNames() const { return m_indexFields; }
     bool SetIndexFieldNames(const QStringList &fields);
+    // The open cursor's records as SQL (order, filter, master link), for searches that run in
+    // the database and must meet the records exactly as the cursor walks them.
+    CursorQuery Query() const { return query(); }
+    // The field the records are ordered by first (nullptr in the table's own order), and
+    // whether the order runs downwards.
+    Field *OrderField() const;
+    bool OrderDescending() const { return m_query.Descending(); }
     QStringList IndexNames();                 // the table's indexes by name
     bool HasIndex(const QString &name);
     // Adds an index; fields are field names joined by ';'.
@@ -194,10 +202,7 @@ private:
         QVariantList values;   // every field in field order
         bool typed = false;    // values in the field's type; otherwise as the database gave them
     };
-    struct KeyPart {
-        int field = -1;        // -1: the row identity
-        QString expr;          // the SQL expression compared and ordered by
-    };
+    using KeyPart = CursorQuery::KeyPart;
     enum class Notify { Data, Field, Move, State, Layout, UpdateData };
 
     // Field access for Field.
@@ -224,6 +229,8 @@ private:
     bool changeOrder(const QString &name, const QStringList &fields);
     bool parseFilter(const QString &text, std::unique_ptr<FilterNode> &out);
     QString selectList() const;
+    // The cursor's SQL view with the master link as it stands now.
+    CursorQuery query() const;
     QString whereBase(QVariantList &params, bool forPaging) const;
     QVariantList keyOf(const Row &r) const;
     // The conditions (each one query) that select the rows strictly after (or, inclusive,
@@ -282,12 +289,11 @@ private:
     // Order and filter.
     QString m_indexName;
     QStringList m_indexFields;
-    bool m_descending = false;
-    bool m_uniqueKey = false;           // the index is unique: no ties to break on full keys
-    QList<KeyPart> m_key;               // index fields then the row identity
+    // The order (index fields then the row identity) and the filter, parsed once per
+    // change, as SQL; the master link is added by query() as it stands.
+    CursorQuery m_query;
     QString m_filterText;
     bool m_filtered = false;
-    std::unique_ptr<FilterNode> m_filter;   // parsed, when filtering is on
 
     // Master link.
     QPointer<DataSource> m_masterSource;

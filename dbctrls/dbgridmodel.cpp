@@ -146,6 +146,7 @@ void DBGridModel::relayout()
         m_pages.clear();
         emit dataChanged(index(0, 0), index(rows - 1, int(m_columns.size()) - 1));
         emit headerDataChanged(Qt::Vertical, 0, rows - 1);
+        emit RowsRenewed();
     } else {
         beginResetModel();
         m_pages.clear();

@@ -82,6 +82,9 @@ public:
 signals:
     // The current record moved to another row (also after the rows were laid out anew).
     void CurrentRowChanged(int row);
+    // The rows were read anew in place, without a reset: as many as before, in another
+    // order or after a search.
+    void RowsRenewed();
 
 private:
     struct Page {

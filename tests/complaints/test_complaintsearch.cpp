@@ -9,7 +9,7 @@
 #include "textcase.h"
 #include "textindex.h"
 
-#include "../data/tablebackends.h"
+#include "tablebackends.h"
 
 #include <gtest/gtest.h>
 #include <functional>

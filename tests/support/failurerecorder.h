@@ -20,6 +20,7 @@ public:
     QList<SeenError> errors;  // the database failures among them
     QList<Question> questions;
     QList<bool> answers;      // given in order to the questions to come
+    int others = 0;           // the other failures and the questions: windows besides the error window
     bool showOthers = false;  // failures other than database ones still come up in their window
 
     const Failure &last() const { return reports.last(); }
@@ -28,6 +29,7 @@ public:
     {
         reports << failure;
         if (failure.kind != FailureKind::Database) {
+            ++others;
             if (showOthers)
                 ShowPlainFailure(failure);
             return;
@@ -39,6 +41,7 @@ public:
     bool Ask(const Question &question) override
     {
         questions << question;
+        ++others;
         return answers.isEmpty() ? question.defaultAnswer : answers.takeFirst();
     }
 

@@ -1,4 +1,5 @@
 #include "sqldialect.h"
+#include "textlength.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -176,6 +177,9 @@ QVariant SqlDialect::toDb(const QVariant &value) const
         if (m_kind == Kind::SQLite)
             return QVariant(qlonglong(value.toBool() ? 1 : 0));
         return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QMetaType::QString:
+        // PostgreSQL would keep only what stands before a NUL; both engines get the text without.
+        return WithoutNulCharacters(value.toString());
     default:
         return value;
     }

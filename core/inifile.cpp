@@ -1,11 +1,11 @@
 #include "inifile.h"
 
 #include "cp1252.h"
+#include "safefile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cerrno>
 #include <cstring>
@@ -152,18 +152,12 @@ bool IniFile::save(QString *error)
     if (!folder.isDir())
         return fail(QStringLiteral("mappen %1 finnes ikke").arg(QDir::toNativeSeparators(folder.filePath())));
 
-    QSaveFile f(m_path);
-    f.setDirectWriteFallback(false);
-    if (!f.open(QIODevice::WriteOnly))
-        return fail(f.errorString());
-    const QByteArray bytes = toBytes();
-    if (f.write(bytes) != bytes.size()) {
-        const QString why = f.errorString();
-        f.cancelWriting();
-        return fail(why);
-    }
-    if (!f.commit())
-        return fail(f.errorString());
+    // A settings file may hold a remembered password: a new one is the user's alone.
+    ReplaceOptions options;
+    options.newFileMode = 0600;
+    options.keepExistingMode = !m_private;
+    if (!ReplaceFileContent(m_path, toBytes(), options, error))
+        return false;
     m_modified = false;
     return true;
 }

@@ -26,10 +26,17 @@ public:
     QByteArray toBytes() const;
 
     // Writes the whole store to path() through a temporary file in the same folder that is
-    // renamed over the old file, so the file on disk is always either the old or the new
-    // one. A read-only file (no write permission, also for the super-user) is never
-    // written. Returns false with the reason in `error`; the store stays as it was.
+    // renamed over the old file once every byte is on the disk, so the file on disk is
+    // always either the old or the new one (safefile.h). A read-only file (no write
+    // permission, also for the super-user) is never written. A new file is readable by its
+    // owner only; an existing one keeps its mode unless the store is private. Returns false
+    // with the reason in `error`; the store stays as it was.
     bool save(QString *error = nullptr);
+
+    // A private file is written readable and writable by its owner only (0600), also when
+    // it existed with a wider mode. Kept across load() and clear().
+    void setPrivate(bool on) { m_private = on; }
+    bool isPrivate() const { return m_private; }
 
     QString path() const { return m_path; }
     void setPath(const QString &path) { m_path = path; }
@@ -68,4 +75,5 @@ private:
     QString m_path;
     bool m_modified = false;
     bool m_unreadable = false;
+    bool m_private = false;
 };

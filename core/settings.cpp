@@ -4,6 +4,7 @@
 #include "fileutils.h"
 #include "inifile.h"
 #include "log.h"
+#include "safefile.h"
 #include "systemqueries.h"
 
 #include <QCoreApplication>
@@ -17,6 +18,7 @@
 
 #include <cerrno>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -94,8 +96,18 @@ bool flushQuietly()
     return false;
 }
 
-// Makes `path` the backing file, after flushing the one that is left.
-bool switchTo(const QString &path)
+// Drops the group's and others' bits of a file or folder of this user.
+void makePrivate(const QString &path, mode_t keep)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat info {};
+    if (::lstat(name.constData(), &info) == 0 && info.st_uid == ::geteuid() && (info.st_mode & 077) != 0)
+        ::chmod(name.constData(), info.st_mode & keep);
+}
+
+// Makes `path` the backing file, after flushing the one that is left. A private file (the
+// user's own, which may hold a remembered password) is kept readable by its owner only.
+bool switchTo(const QString &path, bool privateFile = false)
 {
     State &s = st();
     const bool flushed = flushQuietly();
@@ -105,11 +117,14 @@ bool switchTo(const QString &path)
         s.parked.remove(fileKey(s.store.path()));
 
     const QString key = fileKey(path);
+    if (privateFile)
+        makePrivate(path, 0700);
     if (s.parked.contains(key)) {
         s.store = s.parked.take(key);
         return flushed;
     }
     QString why;
+    s.store.setPrivate(privateFile);
     if (!s.store.load(path, &why)) {
         // An unreadable file reads as defaults and is never written over (the INI file
         // refuses that), so reporting it is all there is to do.
@@ -252,7 +267,7 @@ static bool storeIsPlaced()
 
 bool OpenUserSettings()
 {
-    return storeIsPlaced() && switchTo(UserSettingsFilePath());
+    return storeIsPlaced() && switchTo(UserSettingsFilePath(), true);
 }
 
 bool OpenMainSettings()
@@ -391,8 +406,11 @@ void CreateFolderTree()
         QDir().mkpath(base);
     for (const QString &name : FolderTreeNames()) {
         const QString path = base + folderOnDisk(name);
-        // The single-user databases live here: only their owner may read them.
-        if (mkdirsafe(path) && name.compare(QLatin1String("data\\ff2"), Qt::CaseInsensitive) == 0)
+        // The single-user databases and the settings files (a remembered password among
+        // them) live here: only their owner may read them.
+        const bool isPrivate = name.compare(QLatin1String("data\\ff2"), Qt::CaseInsensitive) == 0
+                               || name.compare(QLatin1String("etc"), Qt::CaseInsensitive) == 0;
+        if (mkdirsafe(path) && isPrivate)
             QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         SetFolderPath(name, path + QLatin1Char('/'));
     }
@@ -588,10 +606,18 @@ void SettingsStartup(const QStringList &arguments)
         etc = base + QStringLiteral("etc/");
     if (!QFileInfo(etc).isDir()) {
         etc = base + QStringLiteral("etc/");
-        QDir().mkpath(etc);
+        QDir().mkpath(base);
+        ::mkdir(QFile::encodeName(etc).constData(), 0700);
     }
+    // Our own etc folder holds the user's files and remembered passwords; one made by an
+    // earlier version with a wider mode is closed too. A settings file in the working folder
+    // leaves that folder as it is.
+    if (etc == base + QStringLiteral("etc/"))
+        makePrivate(etc, 0700);
     s.settingsPath = QFileInfo(etc + fileName).absoluteFilePath();
     s.etcFolder = withSeparator(QFileInfo(s.settingsPath).absolutePath());
+    // What a writer killed half-way left behind; files being written right now stay.
+    RemoveStaleTemporaryFiles(s.etcFolder);
 
     // 4.-5.
     switchTo(s.settingsPath);
@@ -629,12 +655,16 @@ void SettingsShutdown()
     const bool readOnly = SettingsFileReadOnly();
 
     bool ok = true;
-    if (!readOnly && !s.store.path().isEmpty())
-        ok = FlushSettings();
+    if (!readOnly && !s.store.path().isEmpty() && !FlushSettings()) {
+        ok = false;
+        WriteLog(QStringLiteral("FEIL: Kan ikke lagre innstillingene: %1").arg(s.lastError));
+    }
     // Stores left unsaved by an earlier failed switch get their last chance.
     for (auto it = s.parked.begin(); it != s.parked.end(); ++it) {
-        if (!IniFile::isReadOnlyFile(it.key()) && !it.value().save(&s.lastError))
+        if (!IniFile::isReadOnlyFile(it.key()) && !it.value().save(&s.lastError)) {
             ok = false;
+            WriteLog(QStringLiteral("FEIL: Kan ikke lagre innstillingene: %1").arg(s.lastError));
+        }
     }
     s.parked.clear();
     s.store.clear();

@@ -2,6 +2,7 @@
 
 #include "log.h"
 #include "programname.h"
+#include "safefile.h"
 #include "settings.h"
 
 #include <QApplication>
@@ -13,7 +14,6 @@
 #include <QNetworkInterface>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QSysInfo>
 
@@ -415,18 +415,16 @@ bool WriteDesktopLauncher(const QString &file, const QString &programPath, const
     text += "Icon=" + entryValue(icon).toUtf8() + "\n";
     text += "Terminal=false\n";
 
-    QSaveFile out(file);
     // The desktop's own folder is never made here: a missing one is an error to report.
     if (!QFileInfo(QFileInfo(file).absolutePath()).isDir()) {
         if (error)
             *error = QStringLiteral("%1: %2").arg(file, QString::fromLocal8Bit(std::strerror(ENOENT)));
         return false;
     }
-    if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size() || !out.commit()) {
-        if (error)
-            *error = QStringLiteral("%1: %2").arg(file, out.errorString());
+    ReplaceOptions options;
+    options.newFileMode = 0666; // a launcher holds nothing private; the umask decides
+    if (!ReplaceFileContent(file, text, options, error))
         return false;
-    }
     // Desktops start only launchers that carry the execute bit.
     QFile::setPermissions(file, QFile::permissions(file) | QFile::ExeOwner | QFile::ExeUser);
     return true;

@@ -1,6 +1,7 @@
 #include "clientconfig.h"
 
 #include "inifile.h"
+#include "safefile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -17,8 +18,17 @@ const QString kName = QStringLiteral("Name");
 
 QString readValue(const QString &section)
 {
+    // The first read of a run (the engine's start) clears what a writer killed half-way
+    // left beside the file; every write clears them too.
+    static QString cleaned;
+    const QString path = ClientConfigFilePath();
+    if (cleaned != path) {
+        const QFileInfo info(path);
+        RemoveStaleTemporaryFiles(info.absolutePath(), info.fileName());
+        cleaned = path;
+    }
     IniFile ini;
-    if (!ini.load(ClientConfigFilePath(), &g_error))
+    if (!ini.load(path, &g_error))
         return QString();
     return ini.value(section, kName);
 }

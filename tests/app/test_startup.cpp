@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <sys/mount.h>
+#include <unistd.h>
 #include <sys/types.h>
 
 namespace {
@@ -87,6 +89,9 @@ QProcessEnvironment scratchEnvironment(const QString &root)
     return env;
 }
 
+constexpr QFile::Permissions kOthersAndGroup = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup
+                                              | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+
 enum class IniPlace { None, WorkingFolder, EtcFolder };
 
 struct StartCase
@@ -158,6 +163,13 @@ TEST_P(StartToEnd, FirstStartBuildsTheTreeAndEndsInOrder)
         const QString path = base + QString(name).replace('\\', '/') + '/';
         EXPECT_EQ(valueOf(folders, name + "_folder"), path) << qPrintable(name);
         EXPECT_TRUE(QFileInfo(path).isDir()) << qPrintable(path);
+    }
+
+    // The user's own file may hold a remembered password: only its owner reads it, and in
+    // the program's own etc folder nobody else even sees the names.
+    EXPECT_EQ(QFileInfo(etc + "TESTER.INI").permissions() & kOthersAndGroup, QFile::Permissions());
+    if (c.ini != IniPlace::WorkingFolder) {
+        EXPECT_EQ(QFileInfo(etc).permissions() & kOthersAndGroup, QFile::Permissions());
     }
 
     // The user's own file: the main window's placement, within the width limit.
@@ -245,6 +257,81 @@ TEST(StartToEndWithLogin, ASignalWhileTheLoginWindowWaitsEndsTheProgram)
     EXPECT_FALSE(user.contains("VINDU-REKLAMASJONFORM"));
     const QString log = QString::fromLatin1(testenv::readFile(root + "/appdata/Varnholt/log/reklamasjon.log"));
     EXPECT_TRUE(log.contains("AVSLUTTER PROGRAM. ")) << qPrintable(log);
+}
+
+// A TCP/IP desk whose settings are on a full disk: the end of the program cannot write them,
+// says so in the log, and the next start still finds its server; once there is room again
+// the settings are written whole.
+TEST(StartToEndOnAFullDisk, KeepsTheServerSettings)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a small file system of its own needs the super-user";
+    auto scratch = testenv::scratchDir();
+    const QString root = scratch->path();
+    const QString work = root + "/work";
+    ASSERT_TRUE(QDir().mkpath(work));
+    const QByteArray mp = QFile::encodeName(work);
+    ASSERT_EQ(::mount("tmpfs", mp.constData(), "tmpfs", 0, "size=16k"), 0) << "cannot mount a tmpfs";
+    struct Unmount { QByteArray p; ~Unmount() { ::umount(p.constData()); } } unmount{mp};
+
+    // As a desk's settings file looks after some years: well over a page.
+    QByteArray settings = "[STANDARD]\r\nLogToFile=1\r\nNet_Protokoll=TCP/IP\r\n"
+                          "Net_Servernavn=register@192.0.2.10:5433\r\nNet_Alias=Reklamasjon\r\n";
+    for (int i = 0; i < 40; ++i)
+        settings += "Utskrift_" + QByteArray::number(i) + "=Standardskriver, 2 kopier, st\xe5" "ende\r\n";
+    ASSERT_TRUE(testenv::writeFile(work + "/VARNHOLT.INI", settings));
+    {
+        QFile filler(work + "/filler");
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray block(1024, 'f');
+        while (filler.write(block) == block.size()) {
+        }
+    }
+
+    auto runUntilSignal = [&] {
+        QProcess program;
+        program.setProgram(kProgram);
+        program.setArguments({"--user", "tester"});
+        program.setWorkingDirectory(work);
+        QProcessEnvironment env = scratchEnvironment(root);
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        program.setProcessEnvironment(env);
+        program.start();
+        if (!program.waitForStarted())
+            return false;
+        const qint64 pid = program.processId();
+        if (!QTest::qWaitFor([&] { return catchesSignal(pid, SIGTERM); }, 60000))
+            return false;
+        ::kill(pid_t(pid), SIGTERM);
+        const bool ended = program.waitForFinished(60000);
+        if (!ended)
+            program.kill();
+        return ended && program.exitStatus() == QProcess::NormalExit && program.exitCode() == 0;
+    };
+    const QString logPath = root + "/appdata/Varnholt/log/reklamasjon.log";
+
+    ASSERT_TRUE(runUntilSignal());
+    EXPECT_EQ(testenv::readFile(work + "/VARNHOLT.INI"), settings);
+    QStringList files = QDir(work).entryList(QDir::Files | QDir::Hidden);
+    // The users' files (the login names the logon user first) may be new and empty, which
+    // still fits; nothing half-written may stay beside them.
+    files.removeAll("TESTER.INI");
+    files.removeAll("ROOT.INI");
+    files.sort();
+    EXPECT_EQ(files, (QStringList{"VARNHOLT.INI", "filler"}));
+    const QString log = QString::fromLatin1(testenv::readFile(logPath));
+    EXPECT_TRUE(log.contains("FEIL: Kan ikke lagre innstillingene: " + work + "/VARNHOLT.INI: ")) << qPrintable(log);
+    EXPECT_TRUE(log.contains("INI-CRASH i HS_REG")) << qPrintable(log);
+
+    ASSERT_TRUE(QFile::remove(work + "/filler"));
+    ASSERT_TRUE(runUntilSignal());
+    const QMap<QString, Section> after = parseIni(testenv::readFile(work + "/VARNHOLT.INI"));
+    const Section standard = after.value("STANDARD");
+    EXPECT_EQ(valueOf(standard, "Net_Protokoll"), QStringLiteral("TCP/IP"));
+    EXPECT_EQ(valueOf(standard, "Net_Servernavn"), QStringLiteral("register@192.0.2.10:5433"));
+    EXPECT_EQ(valueOf(standard, "Net_Alias"), QStringLiteral("Reklamasjon"));
+    EXPECT_EQ(valueOf(standard, "Utskrift_39"), QStringLiteral("Standardskriver, 2 kopier, st\u00e5ende"));
+    EXPECT_EQ(valueOf(after.value("FOLDERS"), "etc_folder"), work + "/");
 }
 
 // --help and --version answer without a display and leave every folder alone.

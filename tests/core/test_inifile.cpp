@@ -324,30 +324,65 @@ TEST(IniFileSave, FailedFlushRaisesAndLeavesOldFileAndStoreWhole)
     }
 }
 
+// Takes every free block of the file system that holds `folder`.
+static void fillUp(const QString &folder)
+{
+    QFile filler(folder + "/filler");
+    ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    const QByteArray block(1024, 'f');
+    while (filler.write(block) == block.size()) {
+    }
+}
+
 TEST(IniFileSave, FullDiskLeavesTheOldFile)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "a small file system of its own needs the super-user";
-    auto dir = testenv::scratchDir();
-    const QString mountPoint = dir->filePath("small");
-    ASSERT_TRUE(QDir().mkpath(mountPoint));
-    const QByteArray mp = QFile::encodeName(mountPoint);
-    ASSERT_EQ(::mount("tmpfs", mp.constData(), "tmpfs", 0, "size=16k"), 0) << "cannot mount a tmpfs";
-    struct Unmount { QByteArray p; ~Unmount() { ::umount(p.constData()); } } unmount{mp};
+    struct Case {
+        const char *name;
+        int values;      // new values of 200 characters
+        bool filledUp;   // the rest of the disk taken before the save
+    } cases[] = {
+        {"far more than the disk holds", 400, false},
+        // Small enough to sit in the write buffer, so the failure only shows when it is
+        // flushed at the end.
+        {"a small change on a full disk", 1, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto dir = testenv::scratchDir();
+        const QString mountPoint = dir->filePath("small");
+        ASSERT_TRUE(QDir().mkpath(mountPoint));
+        const QByteArray mp = QFile::encodeName(mountPoint);
+        ASSERT_EQ(::mount("tmpfs", mp.constData(), "tmpfs", 0, "size=16k"), 0) << "cannot mount a tmpfs";
+        struct Unmount { QByteArray p; ~Unmount() { ::umount(p.constData()); } } unmount{mp};
 
-    const QString path = mountPoint + "/VARNHOLT.INI";
-    ASSERT_TRUE(testenv::writeFile(path, kSuiteFile));
-    IniFile ini;
-    ASSERT_TRUE(ini.load(path));
-    // Far more than the file system holds next to the old file.
-    for (int i = 0; i < 400; ++i)
-        ini.setValue("Fylle", QStringLiteral("k%1").arg(i), QString(200, QLatin1Char('x')));
-    QString why;
-    EXPECT_FALSE(ini.save(&why));
-    EXPECT_FALSE(why.isEmpty());
-    EXPECT_EQ(testenv::readFile(path), kSuiteFile);
-    EXPECT_EQ(QDir(mountPoint).entryList(QDir::Files), QStringList{"VARNHOLT.INI"});
-    EXPECT_TRUE(ini.isModified());
+        const QString path = mountPoint + "/VARNHOLT.INI";
+        ASSERT_TRUE(testenv::writeFile(path, kSuiteFile));
+        QStringList expectedFiles{"VARNHOLT.INI"};
+        if (c.filledUp) {
+            fillUp(mountPoint);
+            expectedFiles.prepend("filler");
+        }
+        IniFile ini;
+        ASSERT_TRUE(ini.load(path));
+        for (int i = 0; i < c.values; ++i)
+            ini.setValue("Fylle", QStringLiteral("k%1").arg(i), QString(200, QLatin1Char('x')));
+        QString why;
+        EXPECT_FALSE(ini.save(&why));
+        EXPECT_TRUE(why.contains("VARNHOLT.INI")) << why.toStdString();
+        EXPECT_EQ(testenv::readFile(path), kSuiteFile);
+        EXPECT_EQ(QDir(mountPoint).entryList(QDir::Files), expectedFiles);
+        EXPECT_TRUE(ini.isModified());
+
+        // Once there is room again the same store is written whole.
+        ASSERT_TRUE(QFile::remove(mountPoint + "/filler") || !c.filledUp);
+        if (c.values == 1) {
+            EXPECT_TRUE(ini.save(&why)) << why.toStdString();
+            EXPECT_EQ(testenv::readFile(path), ini.toBytes());
+            EXPECT_FALSE(ini.isModified());
+        }
+    }
 }
 
 TEST(IniFileSave, FileThatCouldNotBeReadIsNeverWrittenOver)

@@ -18,6 +18,14 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+#include <sys/mount.h>
+#include <csignal>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 // Readable QString values in failure messages.
 inline void PrintTo(const QString &s, std::ostream *os)
 {
@@ -75,6 +83,19 @@ protected:
     QString m_oldCwd;
     QString m_base;
 };
+
+mode_t modeOf(const QString &path)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return 0;
+    return info.st_mode & 07777;
+}
+
+void setMode(const QString &path, mode_t mode)
+{
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0) << path.toStdString();
+}
 
 } // namespace
 
@@ -452,4 +473,142 @@ TEST_F(StartupTest, WindowPlacement)
     again.resize(10, 10);
     RestoreWindowPlacement(&again, "ReklamasjonForm");
     EXPECT_EQ(QRect(again.pos(), again.size()), QRect(12, 34, 333, 222));
+}
+
+TEST_F(StartupTest, SettingsFolderAndTheUsersFileAreTheOwnersAlone)
+{
+    struct Case {
+        const char *name;
+        bool earlierVersion;  // etc 0755 and files 0644 before the start
+        bool inWorkingFolder; // the settings file in the working folder
+        mode_t folder, mainFile;
+    } cases[] = {
+        {"first start", false, false, 0700, 0600},
+        {"folder of an earlier version", true, false, 0700, 0644},
+        // A settings file placed in the working folder by hand leaves that folder alone.
+        {"working folder", true, true, 0755, 0644},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetSettingsStore();
+        QDir(m_base).removeRecursively();
+        QFile::remove(m_dir->filePath("work/VARNHOLT.INI"));
+        QFile::remove(m_dir->filePath("work/TESTER.INI"));
+        const QString etc = c.inWorkingFolder ? m_dir->filePath("work/") : m_base + "etc/";
+        if (c.earlierVersion) {
+            ASSERT_TRUE(testenv::writeFile(etc + "VARNHOLT.INI", "[STANDARD]\r\n"));
+            ASSERT_TRUE(testenv::writeFile(etc + "TESTER.INI", "[STANDARD]\r\nNet_Passord=" + toCp1252(ScramblePassword("gammelt")) + "\r\n"));
+            setMode(etc, 0755);
+            setMode(etc + "VARNHOLT.INI", 0644);
+            setMode(etc + "TESTER.INI", 0644);
+        }
+        start({"--user", "tester"});
+        EXPECT_EQ(EtcFolder(), etc);
+        EXPECT_EQ(modeOf(etc), c.folder);
+        ASSERT_TRUE(OpenUserSettings());
+        // Opening it is enough: a password remembered before may be in it.
+        if (c.earlierVersion) {
+            EXPECT_EQ(modeOf(etc + "TESTER.INI"), mode_t(0600));
+        }
+        WriteSetting("Net_Passord", ScramblePassword("hemmelig"));
+        ASSERT_TRUE(OpenMainSettings());
+        SettingsShutdown();
+        EXPECT_EQ(modeOf(etc + "VARNHOLT.INI"), c.mainFile);
+        EXPECT_EQ(modeOf(etc + "TESTER.INI"), mode_t(0600));
+
+        // The scramble is the one the suite reads.
+        ResetSettingsStore();
+        start({"--user", "tester"});
+        ASSERT_TRUE(OpenUserSettings());
+        EXPECT_EQ(UnscramblePassword(ReadSetting("Net_Passord")), QStringLiteral("hemmelig"));
+        OpenMainSettings();
+    }
+}
+
+TEST_F(StartupTest, LeftoversOfAKilledWriterAreClearedAtStart)
+{
+    for (const bool inWorkingFolder : {false, true}) {
+        SCOPED_TRACE(inWorkingFolder ? "working folder" : "etc folder");
+        ResetSettingsStore();
+        QDir(m_base).removeRecursively();
+        QFile::remove(m_dir->filePath("work/VARNHOLT.INI"));
+        const QString etc = inWorkingFolder ? m_dir->filePath("work/") : m_base + "etc/";
+        const QByteArray settings = "[STANDARD]\r\nNet_Protokoll=TCP/IP\r\n";
+        ASSERT_TRUE(testenv::writeFile(etc + "VARNHOLT.INI", settings));
+        // A writer killed half-way through a large store.
+        const pid_t writer = ::fork();
+        ASSERT_GE(writer, 0);
+        if (writer == 0) {
+            IniFile big;
+            big.load(etc + "VARNHOLT.INI");
+            for (int i = 0; i < 200; ++i)
+                big.setValue("Fylle", QString::number(i), QString(200000, QLatin1Char('x')));
+            big.save();
+            ::_exit(0);
+        }
+        auto leftovers = [&] { return QDir(etc).entryList({"*.rktmp-*"}, QDir::Files); };
+        for (int i = 0; i < 100000 && leftovers().isEmpty(); ++i)
+            ::usleep(200);
+        ::kill(writer, SIGKILL);
+        ::waitpid(writer, nullptr, 0);
+        ASSERT_EQ(leftovers().size(), 1) << "the writer was not caught half-way";
+        // The leftover of another user's file, written by hand as a killed writer leaves it.
+        ASSERT_TRUE(testenv::writeFile(etc + "ROOT.INI.rktmp-k1ll3d01", ""));
+        ASSERT_TRUE(testenv::writeFile(etc + "VARNHOLT.INI.backup", settings));
+        start();
+        QStringList left = QDir(etc).entryList(QDir::Files);
+        EXPECT_EQ(left, (QStringList{"VARNHOLT.INI", "VARNHOLT.INI.backup"}));
+        EXPECT_EQ(ReadSetting("Net_Protokoll"), QStringLiteral("TCP/IP"));
+        SettingsShutdown();
+        QFile::remove(etc + "VARNHOLT.INI.backup");
+    }
+}
+
+TEST_F(StartupTest, FullDiskKeepsTheSettingsFileAndTheChangesForTheNextTry)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a small file system of its own needs the super-user";
+    const QString etc = m_base + "etc";
+    ASSERT_TRUE(QDir().mkpath(etc));
+    const QByteArray mp = QFile::encodeName(etc);
+    ASSERT_EQ(::mount("tmpfs", mp.constData(), "tmpfs", 0, "size=16k,mode=0700"), 0) << "cannot mount a tmpfs";
+    struct Unmount { QByteArray p; ~Unmount() { ::umount(p.constData()); } } unmount{mp};
+    const QByteArray settings = "[STANDARD]\r\nLogToFile=1\r\nNet_Protokoll=TCP/IP\r\nNet_Servernavn=register@10.0.0.5\r\n";
+    ASSERT_TRUE(testenv::writeFile(etc + "/VARNHOLT.INI", settings));
+    start({"--user", "tester"});
+    // Start-up has written the folder keys already.
+    const QByteArray onDisk = testenv::readFile(etc + "/VARNHOLT.INI");
+    ASSERT_TRUE(onDisk.startsWith(settings));
+    {
+        QFile filler(etc + "/filler");
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray block(1024, 'f');
+        while (filler.write(block) == block.size()) {
+        }
+    }
+
+    WriteSetting("Firma_Navn", "Nytt AS");
+    EXPECT_FALSE(FlushSettings());
+    const QString why = SettingsErrorText();
+    EXPECT_TRUE(why.contains(etc + "/VARNHOLT.INI")) << why.toStdString();
+    EXPECT_TRUE(why.contains(QString::fromLocal8Bit(std::strerror(ENOSPC)))) << why.toStdString();
+    EXPECT_EQ(testenv::readFile(etc + "/VARNHOLT.INI"), onDisk);
+    // A switch of file cannot write it either; the change waits in memory.
+    OpenUserSettings();
+    OpenMainSettings();
+    EXPECT_EQ(ReadSetting("Firma_Navn"), QStringLiteral("Nytt AS"));
+    EXPECT_EQ(testenv::readFile(etc + "/VARNHOLT.INI"), onDisk);
+    QStringList files = QDir(etc).entryList(QDir::Files | QDir::Hidden);
+    files.removeAll("TESTER.INI"); // an empty new file may still fit
+    files.sort();
+    EXPECT_EQ(files, (QStringList{"VARNHOLT.INI", "filler"}));
+    EXPECT_TRUE(logMessages().contains("FEIL: Kan ikke lagre innstillingene: " + why)) << logMessages().join('\n').toStdString();
+
+    // With room again, shutdown writes everything.
+    ASSERT_TRUE(QFile::remove(etc + "/filler"));
+    SettingsShutdown();
+    const QString after = fromCp1252(testenv::readFile(etc + "/VARNHOLT.INI"));
+    EXPECT_TRUE(after.contains("Net_Protokoll=TCP/IP\r\nNet_Servernavn=register@10.0.0.5\r\n")) << after.toStdString();
+    EXPECT_TRUE(after.contains("Firma_Navn=Nytt AS\r\n")) << after.toStdString();
+    EXPECT_FALSE(logMessages().contains("INI-CRASH i HS_REG"));
 }

@@ -324,6 +324,11 @@ void TReklamasjonform::prepareTextIndex()
     DbEngine *e = t ? t->Engine() : nullptr;
     if (!e || m_textIndexDeclined || m_textIndexReadyOn == e)
         return;
+    // A database that may only be read gets no index; it is searched by reading the table.
+    if (e->isReadOnly() && ComplaintTextIndexState(*e) != TextIndexState::Ready) {
+        m_textIndexDeclined = true;
+        return;
+    }
     bool ok = false;
     const TextIndexState state = ComplaintTextIndexState(*e, &ok);
     if (!ok)
@@ -393,10 +398,11 @@ void TReklamasjonform::SmalLetClick()
         writePendingInput();
         WaitCursor wait;
         if (!m_numberIndexesTried) {
-            // Once per run: without them the search is as right, only slower.
+            // Once per run: without them the search is as right, only slower. A database that
+            // may only be read is searched as it is.
             m_numberIndexesTried = true;
             QString why;
-            if (!EnsureNumberSearchIndexes(*t, &why))
+            if (!t->DatabaseReadOnly() && !EnsureNumberSearchIndexes(*t, &why))
                 WriteLog(QStringLiteral("ADVARSEL: indeks for nummersøk: ") + why);
         }
         QString why;

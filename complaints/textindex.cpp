@@ -175,9 +175,16 @@ bool pgBuild(DbEngine &e, const TextIndexProgress &progress, QString *why)
     const SqlDialect &d = e.dialect();
     // pg_trgm is a trusted extension: the database's owner may add it. rk_upper is ICU's full
     // upper-case mapping, the same rule as the program's own.
-    if (!e.exec(QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_trgm"))
+    // Under the schema lock: two desks making them at once would trip over each other.
+    if (!e.begin())
+        return failed(e, why, QStringLiteral("Kan ikke lage søkeindeksen"));
+    if (!e.lockSchema() || !e.exec(QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_trgm"))
         || !e.exec(QStringLiteral("CREATE OR REPLACE FUNCTION rk_upper(text) RETURNS text LANGUAGE sql IMMUTABLE "
-                                  "STRICT PARALLEL SAFE AS 'SELECT upper($1 COLLATE \"und-x-icu\")'")))
+                                  "STRICT PARALLEL SAFE AS 'SELECT upper($1 COLLATE \"und-x-icu\")'"))) {
+        e.rollback();
+        return failed(e, why, QStringLiteral("Kan ikke lage søkeindeksen"));
+    }
+    if (!e.commit())
         return failed(e, why, QStringLiteral("Kan ikke lage søkeindeksen"));
     const QStringList &fields = ComplaintMemoFields();
     for (int i = 0; i < fields.size(); ++i) {

@@ -116,6 +116,13 @@ void DbEngine::unlockExclusive(const QString &)
 {
 }
 
+bool DbEngine::lockSchema()
+{
+    // A back end whose transactions take the database's one write lock (SQLite's BEGIN
+    // IMMEDIATE) is serialised already.
+    return inTransaction();
+}
+
 QString DbEngine::normalIndexName(const QString &name)
 {
     return name.left(31).toLower();
@@ -141,13 +148,31 @@ bool DbEngine::ensureIndexCatalog()
         return true;
     }
     const SqlDialect &d = dialect();
+    // IF NOT EXISTS alone does not keep two desks apart on every server: one of them can still
+    // fail on the catalogue's own unique names.
+    if (!begin())
+        return false;
+    clearError();
+    const bool there = lockSchema() && tableExists(SqlDialect::indexCatalogTable());
+    if (m_error.isError()) {
+        rollback();
+        return false;
+    }
+    if (there) {
+        m_catalogReady = commit();
+        return m_catalogReady;
+    }
     const QString sql = QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (table_name TEXT NOT NULL, "
                                        "index_key TEXT NOT NULL, index_name TEXT NOT NULL, "
                                        "fields TEXT NOT NULL, is_unique INTEGER NOT NULL, "
                                        "is_descending INTEGER NOT NULL, is_caseless INTEGER NOT NULL, "
                                        "PRIMARY KEY (table_name, index_key))")
                             .arg(d.quote(SqlDialect::indexCatalogTable()));
-    if (!exec(sql))
+    if (!exec(sql)) {
+        rollback();
+        return false;
+    }
+    if (!commit())
         return false;
     m_catalogReady = true;
     return true;
@@ -156,6 +181,9 @@ bool DbEngine::ensureIndexCatalog()
 bool DbEngine::indexes(const QString &table, QList<IndexDef> &out)
 {
     out.clear();
+    // A database that may only be read and has no catalogue has no indexes by name either.
+    if (isReadOnly() && !m_catalogReady && !tableExists(SqlDialect::indexCatalogTable()))
+        return !m_error.isError();
     if (!ensureIndexCatalog())
         return false;
     const SqlDialect &d = dialect();
@@ -227,6 +255,10 @@ bool DbEngine::addIndex(const QString &table, const TableDef &def, const IndexDe
         cols << d.orderTerm(SqlDialect::rowIdColumn(), index.descending);
     if (!ensureIndexCatalog() || !begin())
         return false;
+    if (!lockSchema()) {
+        rollback();
+        return false;
+    }
     const QString phys = physicalIndexName(table, index.name);
     QVariant exists;
     if (!queryValue(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE table_name = ? AND index_key = ?")
@@ -289,10 +321,20 @@ bool DbEngine::ensureTable(const TableDef &def)
         setError(DbErrorCode::CannotOpenTable, QStringLiteral("Tabellen mangler navn"));
         return false;
     }
+    if (isReadOnly()) {
+        // Read as it is: a missing table or column cannot be made here.
+        clearError();
+        if (tableExists(table))
+            return true;
+        if (!m_error.isError())
+            setError(DbErrorCode::CannotOpenTable, QStringLiteral("Tabellen finnes ikke i den skrivebeskyttede databasen"), table);
+        return false;
+    }
     if (!begin())
         return false;
-    bool ok = true;
-    if (!tableExists(table)) {
+    // Whether the table is there is only known for certain while no other desk can be making it.
+    bool ok = lockSchema();
+    if (ok && !tableExists(table)) {
         QStringList cols{d.rowIdDeclaration(), d.versionDeclaration()};
         for (const FieldDef &f : def.fields)
             if (!f.calculated)
@@ -308,7 +350,7 @@ bool DbEngine::ensureTable(const TableDef &def)
                               .arg(d.quote(physicalIndexName(table, QStringLiteral("\n") + f.name)),
                                    d.quote(table), d.quote(f.name)));
         }
-    } else {
+    } else if (ok) {
         QStringList have;
         ok = columnNames(table, have);
         for (QString &h : have)

@@ -30,6 +30,8 @@ public:
     void clearError() { m_error.clear(); }
 
     virtual bool isOpen() const = 0;
+    // The database may be read but not changed here (a file or folder this user may not write).
+    virtual bool isReadOnly() const { return false; }
     virtual void close() = 0;
     // The alias (database name) this connection serves, for messages and the log.
     virtual QString databaseName() const = 0;
@@ -83,6 +85,11 @@ public:
     // another connection has it. Back ends that serve one desk only always grant it.
     virtual bool lockExclusive(const QString &table);
     virtual void unlockExclusive(const QString &table);
+
+    // Inside a transaction: waits until no other desk is changing the database's schema and
+    // keeps them waiting until the transaction ends, so that desks creating the same tables
+    // at the same moment do it one after the other.
+    virtual bool lockSchema();
 
     // Index names count to 31 characters and compare without regard to case.
     static QString normalIndexName(const QString &name);

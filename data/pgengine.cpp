@@ -253,18 +253,33 @@ bool PgEngine::open(const PgLogin &login, const QString &database)
 bool PgEngine::ensureCollations()
 {
     bool ok = true;
+    bool locked = false;
     for (const CollationDef &c : kCollations) {
         QVariant found;
         if (!queryValue(QStringLiteral("SELECT to_regcollation(?::text)::text"), {QString::fromLatin1(c.name)}, found))
             return false;
         if (!found.isNull())
             continue;
-        // Another desk may make it at the same moment, or this role may not be allowed to;
-        // then the table that needs it reports that it cannot be opened.
+        // Another desk may be making it at the same moment: wait for it under the schema lock
+        // and look again. This role may also not be allowed to make it; then the table that
+        // needs it reports that it cannot be opened.
+        if (!locked) {
+            if (!begin())
+                return false;
+            if (!lockSchema()) {
+                rollback();
+                return false;
+            }
+            locked = true;
+        }
         if (!exec(QStringLiteral("CREATE COLLATION IF NOT EXISTS %1 %2")
-                      .arg(QString::fromLatin1(c.name), QString::fromLatin1(c.definition))))
-            ok = false;
+                      .arg(QString::fromLatin1(c.name), QString::fromLatin1(c.definition)))) {
+            rollback();
+            return false;
+        }
     }
+    if (locked)
+        ok = commit();
     return ok;
 }
 
@@ -531,6 +546,17 @@ void PgEngine::unlockExclusive(const QString &table)
     QVariant ignored;
     queryValue(QStringLiteral("SELECT pg_advisory_unlock(?)"), {lockKey(table)}, ignored);
     m_error = keep;
+}
+
+bool PgEngine::lockSchema()
+{
+    if (!inTransaction()) {
+        setError(0, QStringLiteral("Endring av tabellene trenger en transaksjon"));
+        return false;
+    }
+    // No table is named with a line break, so this key never meets a table's exclusive lock.
+    QVariant ignored;
+    return queryValue(QStringLiteral("SELECT pg_advisory_xact_lock(?)"), {lockKey(QStringLiteral("\nschema"))}, ignored);
 }
 
 bool PgEngine::databaseNames(QStringList &names)

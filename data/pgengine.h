@@ -53,6 +53,8 @@ public:
     // exclusively is refused with 32 until the first lets go or disconnects.
     bool lockExclusive(const QString &table) override;
     void unlockExclusive(const QString &table) override;
+    // A transaction-level advisory lock of the database: released by the commit or rollback.
+    bool lockSchema() override;
 
     // The databases on this server that the logged-in role may connect to, by name.
     bool databaseNames(QStringList &names);

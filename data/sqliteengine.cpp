@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 #include <sqlite3.h>
 
 #include <cerrno>
@@ -148,6 +149,12 @@ bool SqliteEngine::open(const QString &path, bool create)
             madeHere = true;
         }
     }
+    // A file or folder this user may not write is read as it is, before SQLite's own attempt
+    // to write could leave its files beside the database with the database's read-only mode,
+    // which would stop the next desk that may write.
+    if (existed && (::access(QFile::encodeName(path).constData(), W_OK) != 0
+                    || ::access(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), W_OK) != 0))
+        return openReadOnly(path);
     sqlite3 *db = nullptr;
     const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
     const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr);
@@ -162,21 +169,92 @@ bool SqliteEngine::open(const QString &path, bool create)
     }
     m_db = db;
     m_path = path;
+    m_readOnly = false;
+    setUpConnection();
+    // SQLite opens a file it may not write read-only by itself; in a folder it may not write,
+    // it cannot make the files that WAL keeps beside the database and fails.
+    const bool readOnlyFile = sqlite3_db_readonly(m_db, "main") == 1;
+    const int refusal = m_error.code;
+    if (!readOnlyFile && (refusal == 0 || !existed
+                          || (refusal != DbErrorCode::DatabaseMissing && refusal != DbErrorCode::AccessDenied)))
+        return finishOpen();
+    close();
+    return openReadOnly(path);
+}
+
+void SqliteEngine::setUpConnection()
+{
+    clearError();
     sqlite3_extended_result_codes(m_db, 1);
     // Another desk's write waits a while instead of failing at once.
     sqlite3_busy_timeout(m_db, 10000);
     registerCollations(m_db);
-    // WAL lets readers go on while one connection writes; NORMAL sync is still crash safe in WAL.
-    if (!exec(QStringLiteral("PRAGMA journal_mode=WAL")) || !exec(QStringLiteral("PRAGMA synchronous=NORMAL"))
-        || !exec(QStringLiteral("PRAGMA foreign_keys=ON"))) {
-        const DbError e = m_error;
-        close();
-        m_error = e;
-        if (m_error.code == 0)
-            m_error.code = DbErrorCode::DataError;
-        return false;
+    if (m_readOnly) {
+        // The file is read as it is; nothing of it is changed.
+        exec(QStringLiteral("PRAGMA query_only=ON"));
+        return;
     }
-    return true;
+    // WAL lets readers go on while one connection writes; NORMAL sync is still crash safe in WAL.
+    if (exec(QStringLiteral("PRAGMA journal_mode=WAL")) && exec(QStringLiteral("PRAGMA synchronous=NORMAL")))
+        exec(QStringLiteral("PRAGMA foreign_keys=ON"));
+}
+
+bool SqliteEngine::finishOpen()
+{
+    if (!m_error.isError())
+        return true;
+    const DbError e = m_error;
+    close();
+    m_error = e;
+    if (m_error.code == 0)
+        m_error.code = DbErrorCode::DataError;
+    return false;
+}
+
+bool SqliteEngine::openReadOnly(const QString &path)
+{
+    // As a URI, so that SQLite is told to read only; the path's own characters are escaped.
+    const QByteArray uri = "file:" + QUrl::toPercentEncoding(QFileInfo(path).absoluteFilePath(), "/");
+    const int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
+    // Without WAL's files beside it nobody has the database open and no write waits to be
+    // taken in: the file alone is the whole register, read as a file that does not change,
+    // and nothing is made beside it. Otherwise SQLite reads it with the files it finds.
+    const QFileInfo wal(path + QStringLiteral("-wal"));
+    const QFileInfo shm(path + QStringLiteral("-shm"));
+    const bool pendingWal = wal.exists() && wal.size() > 0;
+    QList<QByteArray> tries;
+    if (!wal.exists() && !shm.exists())
+        tries << uri + "?immutable=1";
+    tries << uri + "?mode=ro";
+    if (!pendingWal && (wal.exists() || shm.exists()))
+        tries << uri + "?immutable=1";
+    DbError why;
+    for (const QByteArray &u : tries) {
+        sqlite3 *db = nullptr;
+        const int rc = sqlite3_open_v2(u.constData(), &db, flags, nullptr);
+        if (rc != SQLITE_OK) {
+            why.code = mapCode(rc) ? mapCode(rc) : DbErrorCode::AccessDenied;
+            why.message = QStringLiteral("Kan ikke åpne databasen");
+            why.detail = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+            sqlite3_close_v2(db);
+            continue;
+        }
+        m_db = db;
+        m_path = path;
+        m_readOnly = true;
+        setUpConnection();
+        // Opening reads nothing yet: the schema shows whether the file can be read at all.
+        QVariant n;
+        if (!m_error.isError() && queryValue(QStringLiteral("SELECT COUNT(*) FROM sqlite_schema"), {}, n))
+            return true;
+        why = m_error;
+        close();
+    }
+    // The file is there: whatever stops it being read, it is not a missing database.
+    m_error = why;
+    if (m_error.code == 0 || m_error.code == DbErrorCode::DatabaseMissing)
+        m_error.code = DbErrorCode::AccessDenied;
+    return false;
 }
 
 void SqliteEngine::close()
@@ -187,6 +265,7 @@ void SqliteEngine::close()
     if (m_db)
         sqlite3_close_v2(m_db);
     m_db = nullptr;
+    m_readOnly = false;
 }
 
 void SqliteEngine::setSqliteError(int rc, const QString &what)

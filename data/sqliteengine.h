@@ -15,12 +15,14 @@ public:
     ~SqliteEngine() override;
 
     // Opens the database file. A missing file is created when create is true (readable by
-    // its owner only), otherwise the open fails with 4101.
+    // its owner only), otherwise the open fails with 4101. A file or folder this user may not
+    // write is opened to be read only (isReadOnly()).
     bool open(const QString &path, bool create = true);
     bool isOpen() const override { return m_db != nullptr; }
     void close() override;
     QString databaseName() const override { return m_path; }
     QString path() const { return m_path; }
+    bool isReadOnly() const override { return m_readOnly; }
 
     bool exec(const QString &sql, const QVariantList &params = {}, qint64 *changes = nullptr) override;
     bool query(const QString &sql, const QVariantList &params,
@@ -45,8 +47,12 @@ private:
     sqlite3_stmt *prepare(const QString &sql);
     bool bind(sqlite3_stmt *st, const QVariantList &params);
     void setSqliteError(int rc, const QString &what);
+    void setUpConnection();
+    bool finishOpen();
+    bool openReadOnly(const QString &path);
 
     sqlite3 *m_db = nullptr;
     QString m_path;
+    bool m_readOnly = false;
     QHash<QString, sqlite3_stmt *> m_statements;
 };

@@ -75,6 +75,24 @@ bool Table::failFromEngine(const QString &what)
     return false;
 }
 
+bool Table::ReadOnly() const
+{
+    return m_readOnly || DatabaseReadOnly();
+}
+
+bool Table::DatabaseReadOnly() const
+{
+    return m_engine && m_engine->isReadOnly();
+}
+
+bool Table::refuseChange()
+{
+    if (DatabaseReadOnly())
+        return fail(DbErrorCode::AccessDenied, QStringLiteral("Databasen er skrivebeskyttet og kan ikke endres"),
+                    m_def.tableName);
+    return fail(0, QStringLiteral("Tabellen er skrivebeskyttet"), m_def.tableName);
+}
+
 bool Table::aborted()
 {
     m_error.clear();
@@ -1286,8 +1304,8 @@ bool Table::Edit()
         return false;
     if (m_state == TableState::Edit || m_state == TableState::Insert)
         return true;
-    if (m_readOnly)
-        return fail(0, QStringLiteral("Tabellen er skrivebeskyttet"), m_def.tableName);
+    if (ReadOnly())
+        return refuseChange();
     if (IsEmpty())
         return Insert();
     if (!runEvent(BeforeEdit))
@@ -1328,8 +1346,8 @@ bool Table::Insert()
 {
     if (!checkActive())
         return false;
-    if (m_readOnly)
-        return fail(0, QStringLiteral("Tabellen er skrivebeskyttet"), m_def.tableName);
+    if (ReadOnly())
+        return refuseChange();
     if (!checkBrowseMode())
         return false;
     if (!runEvent(BeforeInsert) || !runEvent(BeforeScroll))
@@ -1406,8 +1424,8 @@ bool Table::Post()
         return false;
     if (m_state == TableState::Browse)
         return true;
-    if (m_readOnly)
-        return fail(0, QStringLiteral("Tabellen er skrivebeskyttet"), m_def.tableName);
+    if (ReadOnly())
+        return refuseChange();
     notify(Notify::UpdateData);
     if (!runEvent(BeforePost))
         return false;
@@ -1423,71 +1441,92 @@ bool Table::Post()
     const SqlDialect &d = m_engine->dialect();
     const QString table = d.quote(m_def.tableName);
     const bool inserting = m_state == TableState::Insert;
-    QVariantList params;
-    QString sql;
-    if (inserting) {
-        QStringList cols, vals;
-        for (int i : m_stored) {
-            const FieldDef &f = m_def.fields[i];
-            const QVariant &v = m_buffer.values[i];
-            if (v.isNull() && f.type == FieldType::AutoInc) {
-                cols << d.quote(f.name);
-                vals << QStringLiteral("(SELECT COALESCE(MAX(%1), 0) + 1 FROM %2)").arg(d.quote(f.name), table);
-            } else if (!v.isNull()) {
-                cols << d.quote(f.name);
-                vals << QStringLiteral("?");
-                params << v;
-            }
-        }
-        sql = cols.isEmpty()
-            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
-            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, cols.join(QStringLiteral(", ")), vals.join(QStringLiteral(", ")));
-    } else {
-        QStringList sets;
-        for (int i : m_stored) {
-            if (!m_changed.value(i))
-                continue;
-            sets << d.quote(m_def.fields[i].name) + QStringLiteral(" = ?");
-            params << m_buffer.values[i];
-        }
-        if (sets.isEmpty()) {
-            m_state = TableState::Browse;
-            m_modified = false;
-            notify(Notify::State);
-            notify(Notify::Data);
-            runEvent(AfterPost);
-            return true;
-        }
-        sets << SqlDialect::versionColumn() + QStringLiteral(" = ") + SqlDialect::versionColumn() + QStringLiteral(" + 1");
-        sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ? AND %4 = ?")
-                  .arg(table, sets.join(QStringLiteral(", ")), SqlDialect::rowIdColumn(), SqlDialect::versionColumn());
-        params << m_buffer.rid << m_buffer.version;
-    }
-    sql += QStringLiteral(" RETURNING ") + selectList();
-    if (!m_engine->begin())
-        return failFromEngine(QStringLiteral("Kan ikke lagre denne posten"));
     QVariantList storedRaw;
-    bool got = false;
-    if (!m_engine->query(sql, params, [&](const QVariantList &r) {
-            storedRaw = r;
-            got = true;
-            return true;
-        })) {
-        m_engine->rollback();
-        return failFromEngine(QStringLiteral("Kan ikke lagre denne posten"));
+    for (;;) {
+        QVariantList params;
+        QString sql;
+        if (inserting) {
+            QStringList cols, vals;
+            for (int i : m_stored) {
+                const FieldDef &f = m_def.fields[i];
+                const QVariant &v = m_buffer.values[i];
+                if (v.isNull() && f.type == FieldType::AutoInc) {
+                    cols << d.quote(f.name);
+                    vals << QStringLiteral("(SELECT COALESCE(MAX(%1), 0) + 1 FROM %2)").arg(d.quote(f.name), table);
+                } else if (!v.isNull()) {
+                    cols << d.quote(f.name);
+                    vals << QStringLiteral("?");
+                    params << v;
+                }
+            }
+            sql = cols.isEmpty()
+                ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
+                : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, cols.join(QStringLiteral(", ")), vals.join(QStringLiteral(", ")));
+        } else {
+            QStringList sets;
+            for (int i : m_stored) {
+                if (!m_changed.value(i))
+                    continue;
+                sets << d.quote(m_def.fields[i].name) + QStringLiteral(" = ?");
+                params << m_buffer.values[i];
+            }
+            if (sets.isEmpty()) {
+                m_state = TableState::Browse;
+                m_modified = false;
+                notify(Notify::State);
+                notify(Notify::Data);
+                runEvent(AfterPost);
+                return true;
+            }
+            sets << SqlDialect::versionColumn() + QStringLiteral(" = ") + SqlDialect::versionColumn() + QStringLiteral(" + 1");
+            sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ? AND %4 = ?")
+                      .arg(table, sets.join(QStringLiteral(", ")), SqlDialect::rowIdColumn(), SqlDialect::versionColumn());
+            params << m_buffer.rid << m_buffer.version;
+        }
+        sql += QStringLiteral(" RETURNING ") + selectList();
+        // Only a unit of work of its own can be tried again: inside a caller's, the refused
+        // statement has spoilt the whole unit.
+        const bool ownUnit = !m_engine->inTransaction();
+        if (!m_engine->begin())
+            return failFromEngine(QStringLiteral("Kan ikke lagre denne posten"));
+        bool got = false;
+        if (!m_engine->query(sql, params, [&](const QVariantList &r) {
+                storedRaw = r;
+                got = true;
+                return true;
+            })) {
+            m_engine->rollback();
+            if (ownUnit && OnPostError) {
+                const DbError refused = m_engine->lastError();
+                const DataAction action = OnPostError(*this, refused);
+                if (action == DataAction::Retry && (m_state == TableState::Edit || m_state == TableState::Insert))
+                    continue;
+                if (action == DataAction::Abort)
+                    return aborted();
+                // The handler's own look-ups must not replace the refusal that is reported.
+                m_error = refused;
+                if (m_error.message.isEmpty())
+                    m_error.message = QStringLiteral("Kan ikke lagre denne posten");
+                if (m_error.detail.isEmpty())
+                    m_error.detail = m_def.tableName;
+                return false;
+            }
+            return failFromEngine(QStringLiteral("Kan ikke lagre denne posten"));
+        }
+        if (!got) {
+            m_engine->rollback();
+            QVariant exists;
+            m_engine->queryValue(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(table, SqlDialect::rowIdColumn()),
+                                 {m_buffer.rid}, exists);
+            return fail(DbErrorCode::RecordChanged,
+                        exists.toLongLong() > 0 ? QStringLiteral("Posten er endret av en annen bruker etter at den ble lest")
+                                                : QStringLiteral("Posten er slettet av en annen bruker"),
+                        m_def.tableName);
+        }
+        if (!m_engine->commit())
+            return failFromEngine(QStringLiteral("Kan ikke lagre denne posten"));
+        break;
     }
-    if (!got) {
-        m_engine->rollback();
-        QVariant exists;
-        m_engine->queryValue(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(table, SqlDialect::rowIdColumn()),
-                             {m_buffer.rid}, exists);
-        return fail(DbErrorCode::RecordChanged,
-                    exists.toLongLong() > 0 ? QStringLiteral("Posten er endret av en annen bruker etter at den ble lest")
-                                            : QStringLiteral("Posten er slettet av en annen bruker"),
-                    m_def.tableName);
-    }
-    if (!m_engine->commit())
-        return failFromEngine(QStringLiteral("Kan ikke lagre denne posten"));
     const Row stored = makeRow(storedRaw);
 
     // Back to browsing, on the stored record when the filter and link still let it through.
@@ -1540,8 +1579,8 @@ bool Table::Delete()
 {
     if (!checkActive())
         return false;
-    if (m_readOnly)
-        return fail(0, QStringLiteral("Tabellen er skrivebeskyttet"), m_def.tableName);
+    if (ReadOnly())
+        return refuseChange();
     if (m_state == TableState::Insert)
         return Cancel();
     if (IsEmpty())

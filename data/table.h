@@ -31,6 +31,9 @@ struct FilterNode;
 
 enum class TableState { Inactive, Browse, Edit, Insert };
 
+// What a post-error handler wants done with a post the database refused.
+enum class DataAction { Fail, Abort, Retry };
+
 class Table : public QObject {
     Q_OBJECT
 public:
@@ -52,7 +55,9 @@ public:
     QString TableName() const { return m_def.tableName; }
 
     // Modes, set while closed.
-    bool ReadOnly() const { return m_readOnly; }
+    // Also true while the table's database may only be read (DatabaseReadOnly()).
+    bool ReadOnly() const;
+    bool DatabaseReadOnly() const;
     void SetReadOnly(bool readOnly) { m_readOnly = readOnly; }
     bool Exclusive() const { return m_exclusive; }
     void SetExclusive(bool exclusive) { m_exclusive = exclusive; }
@@ -172,6 +177,9 @@ public:
     Event BeforeDelete, AfterDelete;
     Event BeforeScroll, AfterScroll;
     Event OnCalcFields;
+    // A post the database refused, with its error: Fail reports it, Abort stops silently,
+    // Retry stores the record again (the handler has changed what made it fail).
+    std::function<DataAction(Table &, const DbError &)> OnPostError;
 
     // Rows read per page.
     static constexpr int PageSize = 48;
@@ -203,6 +211,7 @@ private:
     void notify(Notify what, Field *field = nullptr);
 
     bool fail(int code, const QString &message, const QString &detail = QString());
+    bool refuseChange();             // the refusal of a change to a read-only table
     bool failFromEngine(const QString &what);
     bool aborted();
     bool checkActive();

@@ -15,6 +15,7 @@
 #include <QHash>
 #include <QMessageBox>
 #include <QPair>
+#include <QSet>
 
 namespace {
 
@@ -51,6 +52,9 @@ bool fail(Table &table, const QString &message)
     // cannot tell why the change is refused (and that the other desk's change is kept).
     if (table.LastError().code == DbErrorCode::RecordChanged)
         DatabaseErrorText(DbErrorCode::RecordChanged, message,
+                          table.TableName() + QStringLiteral(": ") + table.LastError().message);
+    else if (table.DatabaseReadOnly())
+        DatabaseErrorText(reportedCode(table.LastError()), message,
                           table.TableName() + QStringLiteral(": ") + table.LastError().message);
     else
         DatabaseErrorText(reportedCode(table.LastError()), message, table.TableName());
@@ -96,6 +100,23 @@ void exportHtml(Table &table)
     box.exec();
 }
 
+// A database that may only be read is shown as it is; the user hears once per database that
+// nothing in it can be changed, instead of learning it from the first refused change.
+void tellReadOnlyOnce(Table &table)
+{
+    static QSet<QString> told;
+    const QString where = table.Engine()->databaseName();
+    if (told.contains(where))
+        return;
+    told.insert(where);
+    WriteLog(QStringLiteral("ADVARSEL: Databasen ") + table.DatabaseName() + QStringLiteral(" er skrivebeskyttet (")
+             + where + QStringLiteral("); den kan leses, men ikke endres"));
+    ShowMessageWindow(QStringLiteral("Databasen er skrivebeskyttet"),
+                      QStringLiteral("Registeret i ") + table.DatabaseName()
+                          + QStringLiteral(" vises, men ingenting kan lagres eller endres."),
+                      where, MsgInformation);
+}
+
 } // namespace
 
 bool TableOpen(Table &table)
@@ -115,6 +136,8 @@ bool TableOpen(Table &table)
     if (known && table.Open()) {
         WriteLog(QStringLiteral("DB: ") + alias + QStringLiteral(":") + table.TableName()
                  + QStringLiteral(" åpnes av ") + CurrentUserName());
+        if (table.DatabaseReadOnly())
+            tellReadOnlyOnce(table);
         return true;
     }
     if (known && table.LastError().aborted)

@@ -20,10 +20,6 @@ QString filterNumber(double v)
     return QString::number(v, 'g', 15);
 }
 
-// A second desk can take the number between the check and the insert; then the post is refused
-// with a key violation, and numbering once more gets past it.
-constexpr int NumberingAttempts = 5;
-
 } // namespace
 
 TDataFiler::TDataFiler(QObject *parent) : QObject(parent)
@@ -64,6 +60,7 @@ TDataFiler::TDataFiler(QObject *parent) : QObject(parent)
         }
         bindHandlers(t);
     }
+    ReklamasjonTable->OnPostError = [this](Table &t, const DbError &e) { return ReklamasjonTablePostError(t, e); };
     if (!DataFiler)
         DataFiler = this;
     setUpConnection();
@@ -207,13 +204,10 @@ void TDataFiler::ReklamasjonTableNewRecord(Table &DataSet)
     ReklamasjonTableid->SetAsInteger(NesteReklamasjonNr);
     if (!ConfirmSaveNew())
         return;
-    // Stored at once, so that the new complaint exists from the moment it is created.
-    for (int attempt = 0; attempt < NumberingAttempts; ++attempt) {
-        if (DataSet.Post())
-            break;
-        if (DataSet.LastError().code != DbErrorCode::KeyViolation)
-            return; // left in insert state; the window's post reports it
-    }
+    // Stored at once, so that the new complaint exists from the moment it is created. A refused
+    // post leaves it in insert state; the window's post reports it.
+    if (!DataSet.Post())
+        return;
     // A filter that hides new complaints moves the cursor off the stored one; then there is
     // nothing of the user's to edit, and another complaint must not be edited in its place.
     if (DataSet.State() == TableState::Browse && ReklamasjonTableid->AsInteger() == NesteReklamasjonNr)
@@ -236,6 +230,24 @@ void TDataFiler::ReklamasjonTableBeforePost(Table &DataSet)
         return;
     NesteReklamasjonNr = int(highest + 1);
     ReklamasjonTableid->SetAsInteger(NesteReklamasjonNr);
+}
+
+DataAction TDataFiler::ReklamasjonTablePostError(Table &DataSet, const DbError &E)
+{
+    // Another desk stored this number between the check before the post and the insert: take
+    // the next free one and store again. Each new try follows a number another desk has
+    // stored, so the tries end. Any other refusal is a real conflict and is reported.
+    if (DataSet.State() != TableState::Insert || E.code != DbErrorCode::KeyViolation)
+        return DataAction::Fail;
+    const qint64 number = ReklamasjonTableid->AsInteger();
+    bool taken = false;
+    qint64 highest = 0;
+    if (!complaintNumberTaken(DataSet, number, taken) || !taken || !highestComplaintNumber(DataSet, highest)
+        || highest < number)
+        return DataAction::Fail;
+    NesteReklamasjonNr = int(highest + 1);
+    ReklamasjonTableid->SetAsInteger(NesteReklamasjonNr);
+    return DataAction::Retry;
 }
 
 void TDataFiler::ReklamasjonTableBeforeDelete(Table &)

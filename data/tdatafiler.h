@@ -71,6 +71,7 @@ public:
     void ReklamasjonTableBeforeInsert(Table &DataSet);
     void ReklamasjonTableNewRecord(Table &DataSet);
     void ReklamasjonTableBeforePost(Table &DataSet);
+    DataAction ReklamasjonTablePostError(Table &DataSet, const DbError &E);
     void ReklamasjonTableBeforeDelete(Table &DataSet);
 
     // Sales documents and projects open on their last record.

@@ -93,33 +93,62 @@ TEST_P(Numbering, OtherDeskStoresTheSameNumberFirst)
     }
 }
 
-TEST_P(Numbering, DuplicateSlippingPastTheCheckIsRefusedAndPostsAgain)
+TEST_P(Numbering, DuplicateSlippingPastTheCheckTakesTheNextNumber)
 {
+    // A stores the same number after B's check and before B's insert: the unique index refuses
+    // B's statement, and B's post stores the complaint under the next free number instead,
+    // with the user's input.
     WriteSetting("LagreNyPost", "Nei");
     Table &tb = *b->ReklamasjonTable;
     ASSERT_TRUE(tb.Append());
     const qint64 mine = b->ReklamasjonTableid->AsInteger();
     EXPECT_EQ(mine, 1);
-
-    // A stores the same number after B's check and before B's insert: the unique index refuses
-    // B's post with a key violation, and B stays in insert state with its input.
     const Table::Event check = tb.BeforePost;
     tb.BeforePost = [&](Table &t) {
         check(t);
         EXPECT_EQ(insertOnA(), mine);
     };
     b->ReklamasjonTablekunde->SetAsString("Desk B");
+    ASSERT_TRUE(tb.Post()) << tb.LastError().message.toStdString();
+    tb.BeforePost = check;
+    EXPECT_EQ(tb.State(), TableState::Browse);
+    EXPECT_EQ(b->ReklamasjonTableid->AsInteger(), mine + 1);
+    EXPECT_EQ(b->ReklamasjonTablekunde->AsString(), "Desk B");
+    EXPECT_EQ(b->NesteReklamasjonNr, mine + 1);
+    EXPECT_EQ(storedNumbers(), (std::multiset<qint64>{mine, mine + 1}));
+}
+
+TEST_P(Numbering, ARealConflictIsRefusedAndKeepsTheInput)
+{
+    // A key violation that is not the number's own (here a unique invoice number) is refused:
+    // the record stays in insert state with its input and no number is used up.
+    WriteSetting("LagreNyPost", "Nei");
+    ASSERT_TRUE(b->ReklamasjonTable->AddIndex("fakturaunik", "fakturanr", true));
+    Table &ta = *a->ReklamasjonTable;
+    ta.Close();
+    ASSERT_TRUE(ta.Open());
+    ASSERT_TRUE(ta.Append());
+    a->ReklamasjonTablefakturanr->SetAsString("F-1");
+    ASSERT_TRUE(ta.Post());
+
+    Table &tb = *b->ReklamasjonTable;
+    ASSERT_TRUE(tb.Append());
+    const qint64 mine = b->ReklamasjonTableid->AsInteger();
+    b->ReklamasjonTablefakturanr->SetAsString("F-1");
+    b->ReklamasjonTablekunde->SetAsString("Desk B");
     EXPECT_FALSE(tb.Post());
     EXPECT_EQ(tb.LastError().code, DbErrorCode::KeyViolation);
     EXPECT_FALSE(tb.LastError().aborted);
     EXPECT_EQ(tb.State(), TableState::Insert);
+    EXPECT_EQ(b->ReklamasjonTableid->AsInteger(), mine);
     EXPECT_EQ(b->ReklamasjonTablekunde->AsString(), "Desk B");
-    tb.BeforePost = check;
+    EXPECT_EQ(storedNumbers(), (std::multiset<qint64>{1}));
 
-    // Posting again takes the next free number.
+    // Mended, it is stored under its own number.
+    b->ReklamasjonTablefakturanr->SetAsString("F-2");
     ASSERT_TRUE(tb.Post()) << tb.LastError().message.toStdString();
-    EXPECT_EQ(b->ReklamasjonTableid->AsInteger(), mine + 1);
-    EXPECT_EQ(storedNumbers(), (std::multiset<qint64>{mine, mine + 1}));
+    EXPECT_EQ(b->ReklamasjonTableid->AsInteger(), mine);
+    EXPECT_EQ(storedNumbers(), (std::multiset<qint64>{1, 2}));
 }
 
 TEST_P(Numbering, StoredAtOnceRetriesPastARefusedNumber)

@@ -1,9 +1,11 @@
 // Start-up and end of the program. Each step relies on the steps before it.
 #include "connection.h"
+#include "log.h"
 #include "dataflags.h"
 #include "localtimezone.h"
 #include "programinfo.h"
 #include "programstop.h"
+#include "qttranslations.h"
 #include "settings.h"
 #include "tableprint.h"
 #include "tableops.h"
@@ -73,6 +75,9 @@ void initApplication(QApplication &app)
     // window left open must not keep it running, and a dialog closed during start-up must
     // not end it.
     app.setQuitOnLastWindowClosed(false);
+    // Qt's own dialogs speak the program's language.
+    if (InstallQtTranslations().isEmpty())
+        WriteLog(QStringLiteral("Fant ingen norsk oversettelse av Qt; Qts egne vinduer blir på engelsk"));
 }
 
 // Step 3: the main window. Only its creation runs; it is shown by the message loop.

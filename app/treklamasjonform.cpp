@@ -88,6 +88,8 @@ void TReklamasjonform::createListControls()
     DBNavigator1 = new DBNavigator(Panel1);
     DBNavigator1->setObjectName(QStringLiteral("DBNavigator1"));
     DBNavigator1->SetFlat(true);
+    DBNavigator1->SetHints(DBNavigator::ProgramHints());
+    DBNavigator1->SetShowHint(true);
     // The table rules ask before a delete; the navigator asks nothing itself.
     DBNavigator1->SetConfirmDelete(false);
     DBNavigator1->BeforeAction = [this](DBNavigator::NavigateBtn b) { DBNavigator1BeforeAction(b); };
@@ -150,6 +152,9 @@ void TReklamasjonform::createListControls()
         StatusPanel[i]->setFixedWidth(i == 0 ? 300 : 50);
         StatusBar1->addWidget(StatusPanel[i]);
     }
+    SearchMessage = new QLabel(StatusBar1);
+    SearchMessage->setObjectName(QStringLiteral("SearchMessage"));
+    StatusBar1->addWidget(SearchMessage, 1);
 
     connect(SpeedButton1, &QToolButton::clicked, this, &TReklamasjonform::LetEtterPost);
     connect(SmalLet, &QToolButton::clicked, this, &TReklamasjonform::SmalLetClick);
@@ -185,6 +190,9 @@ void TReklamasjonform::bindData()
     if (m_bound || !complaintSource())
         return;
     m_bound = true;
+    // A search that found nothing says so until the cursor next moves.
+    connect(complaintSource(), &DataSource::RecordMoved, SearchMessage, &QLabel::clear);
+    connect(complaintSource(), &DataSource::LayoutChange, SearchMessage, &QLabel::clear);
     DBNavigator1->SetDataSource(complaintSource());
     DBGrid->SetDataSource(complaintSource());
     auto column = [](const char *field, const QString &title, int width, Qt::Alignment alignment = {}) {
@@ -384,8 +392,7 @@ void TReklamasjonform::LetEtterPost()
             prepareTextIndex();
         WaitCursor wait;
         QString why;
-        if (FindNextText(*t, text, &why) == SearchOutcome::Failed)
-            DatabaseErrorText(t->LastError().code, QStringLiteral("Feil under søk i ") + t->TableName(), why);
+        reportSearch(FindNextText(*t, text, &why), text, why);
     }
     // Ready for another Enter, which searches on from the record found.
     LetEdit->selectAll();
@@ -406,10 +413,19 @@ void TReklamasjonform::SmalLetClick()
                 WriteLog(QStringLiteral("ADVARSEL: indeks for nummersøk: ") + why);
         }
         QString why;
-        if (FindNextNumber(*t, LetEdit->text(), &why) == SearchOutcome::Failed)
-            DatabaseErrorText(t->LastError().code, QStringLiteral("Feil under søk i ") + t->TableName(), why);
+        reportSearch(FindNextNumber(*t, LetEdit->text(), &why), LetEdit->text(), why);
     }
     LetEdit->selectAll();
+}
+
+void TReklamasjonform::reportSearch(SearchOutcome outcome, const QString &text, const QString &why)
+{
+    // Without a hit the cursor rests on the last record, which alone would read as one.
+    if (outcome == SearchOutcome::NotFound)
+        SearchMessage->setText(QStringLiteral("Fant ikke: ") + text);
+    else if (outcome == SearchOutcome::Failed)
+        DatabaseErrorText(ComplaintTable()->LastError().code,
+                          QStringLiteral("Feil under søk i ") + ComplaintTable()->TableName(), why);
 }
 
 void TReklamasjonform::KalkisKnappClick()

@@ -21,10 +21,7 @@ Trekldata::Trekldata(QWidget *parent, TDataFiler *data)
     setFixedSize(ClientWidth, ClientHeight);
 
     DBNavigator1->SetFlat(true);
-    DBNavigator1->SetHints({QStringLiteral("Første"), QStringLiteral("Forrige"), QStringLiteral("Neste"),
-                            QStringLiteral("Siste"), QStringLiteral("Ny"), QStringLiteral("Slett"),
-                            QStringLiteral("Rediger"), QStringLiteral("Lagre"),
-                            QStringLiteral("Avbryt redigering"), QStringLiteral("Oppfrisk")});
+    DBNavigator1->SetHints(DBNavigator::ProgramHints());
     DBNavigator1->SetShowHint(true);
     // The table's own delete rule asks the question.
     DBNavigator1->SetConfirmDelete(false);

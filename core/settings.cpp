@@ -14,6 +14,7 @@
 #include <QHash>
 #include <QLocale>
 #include <QScreen>
+#include <QSet>
 #include <QWidget>
 
 #include <cerrno>
@@ -48,6 +49,8 @@ struct State
     // Stores whose flush failed when the store switched files; they are used again instead
     // of the file on disk, so that changes are not lost, and retried at every switch.
     QHash<QString, IniFile> parked;
+    // Read-only files whose held-back changes the log has named once already.
+    QSet<QString> readOnlyLogged;
 };
 
 State &st()
@@ -77,8 +80,9 @@ QString fileKey(const QString &path)
 }
 
 // Flushes the store as one of the store's own steps (a switch of file, a folder lookup).
-// A read-only file is left alone quietly: shutdown warns about it once. Other failures go to
-// the log, since no caller is there to report them.
+// Failures go to the log, since no caller may be there to report them. Changes held back by
+// a read-only file are logged once a file: every window placement switches files, and the
+// same line at each would bury the log.
 bool flushQuietly()
 {
     State &s = st();
@@ -88,6 +92,10 @@ bool flushQuietly()
         if (!s.store.isModified())
             return true;
         s.lastError = QStringLiteral("%1 er skrivebeskyttet").arg(QDir::toNativeSeparators(s.store.path()));
+        if (!s.readOnlyLogged.contains(fileKey(s.store.path()))) {
+            s.readOnlyLogged.insert(fileKey(s.store.path()));
+            WriteLog(QStringLiteral("FEIL: Kan ikke lagre innstillingene: %1").arg(s.lastError));
+        }
         return false;
     }
     if (FlushSettings())
@@ -458,8 +466,12 @@ void SaveWindowPlacement(QWidget *window, const QString &windowName, const QStri
     OpenUserSettings();
     const QString saved = st().section;
     SelectSettingsSection(QStringLiteral("VINDU-") + windowName);
-    WriteSettingInt(QStringLiteral("Left"), window->x());
-    WriteSettingInt(QStringLiteral("Top"), window->y());
+    // The window's own area, without the frame: the frame is the window manager's, unknown
+    // until the window is on the screen, and a position stored with it came back shifted by
+    // the title bar on every start.
+    const QRect inner = window->geometry();
+    WriteSettingInt(QStringLiteral("Left"), inner.x());
+    WriteSettingInt(QStringLiteral("Top"), inner.y());
     WriteSettingInt(QStringLiteral("Height"), window->height());
     WriteSettingInt(QStringLiteral("Width"), window->width());
     WriteSetting(QStringLiteral("Diverse"), extra);
@@ -482,21 +494,32 @@ QString RestoreWindowPlacement(QWidget *window, const QString &windowName)
     st().section = saved;
     OpenMainSettings();
 
-    // The size first, so that a window pulled back from beyond the screen's edge ends with
-    // its own right (or bottom) edge on the screen's edge.
-    window->resize(width > 0 ? width : window->width(), height > 0 ? height : window->height());
+    // The size the window will take: a stored one from a wider layout stops at its limits.
+    const QSize size = QSize(width > 0 ? width : window->width(), height > 0 ? height : window->height())
+                           .expandedTo(window->minimumSize())
+                           .boundedTo(window->maximumSize());
     QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     if (screen) {
-        // The position is the frame's, so the frame (title bar and borders included) is what
-        // has to fit: with the inner size the border would hang over the screen's edge.
+        // Pulled back so that the whole frame fits, title bar and borders included. Its
+        // margins are known once the window has been on the screen, and none before.
+        const QRect frame = window->frameGeometry();
+        const QRect inner = window->geometry();
+        const int marginLeft = inner.x() - frame.x();
+        const int marginTop = inner.y() - frame.y();
+        const QSize frameSize(size.width() + frame.width() - inner.width(),
+                              size.height() + frame.height() - inner.height());
         const QSize area = screen->geometry().size();
-        const QSize frame = window->frameGeometry().size();
         if (left > area.width())
-            left = area.width() - frame.width();
+            left = area.width() - frameSize.width() + marginLeft;
         if (top > area.height())
-            top = area.height() - frame.height();
+            top = area.height() - frameSize.height() + marginTop;
+        // A title bar above the desktop cannot be grabbed to bring the window back.
+        const QRect desktop = screen->virtualGeometry();
+        if (top - marginTop < desktop.top())
+            top = desktop.top() + marginTop;
     }
-    window->move(left, top);
+    // The same area as stored: the window manager puts its frame around it.
+    window->setGeometry(left, top, size.width(), size.height());
     return extra;
 }
 

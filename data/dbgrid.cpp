@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -390,6 +391,17 @@ void DBGrid::mouseDoubleClickEvent(QMouseEvent *event)
 
 void DBGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
 {
+    // Text the field refused stays in the open editor, so that it can be put right; Esc
+    // still gives it up.
+    if (editor && editor->property(DBGridDelegate::RefusedProperty).toBool()) {
+        editor->setProperty(DBGridDelegate::RefusedProperty, false);
+        if (hint != QAbstractItemDelegate::RevertModelCache) {
+            editor->setFocus();
+            if (auto *line = qobject_cast<QLineEdit *>(editor))
+                line->selectAll();
+            return;
+        }
+    }
     if (hint != QAbstractItemDelegate::EditNextItem && hint != QAbstractItemDelegate::EditPreviousItem) {
         QTableView::closeEditor(editor, hint);
         return;

@@ -111,6 +111,14 @@ QStringList DBNavigator::DefaultHints()
             QStringLiteral("Refresh data")};
 }
 
+QStringList DBNavigator::ProgramHints()
+{
+    return {QStringLiteral("Første"), QStringLiteral("Forrige"), QStringLiteral("Neste"),
+            QStringLiteral("Siste"),  QStringLiteral("Ny"),      QStringLiteral("Slett"),
+            QStringLiteral("Rediger"), QStringLiteral("Lagre"),  QStringLiteral("Avbryt redigering"),
+            QStringLiteral("Oppfrisk")};
+}
+
 DBNavigator::DBNavigator(QWidget *parent) : QWidget(parent), m_hints(DefaultHints())
 {
     auto *layout = new QHBoxLayout(this);

@@ -53,6 +53,8 @@ public:
     void BtnClick(NavigateBtn button);
 
     static QStringList DefaultHints();
+    // The hints every navigator of this program shows, in button order.
+    static QStringList ProgramHints();
 
 signals:
     void Click(DBNavigator::NavigateBtn button);

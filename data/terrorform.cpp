@@ -16,8 +16,6 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QVBoxLayout>
-#include <cstdio>
-#include <cstdlib>
 
 TErrorForm::TErrorForm(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
@@ -132,10 +130,9 @@ void TErrorForm::Avsluttprogram1Click()
 
 void TErrorForm::Avbrytprogram1Click()
 {
-    SetProgramEnding(true);
-    // At once: no window closes and nothing more is written; the log is already on disk.
-    std::fflush(nullptr);
-    std::_Exit(0);
+    // The program's normal stop, as "Avslutt program": ending the process here would lose
+    // the settings held in memory and the log's closing lines.
+    Avsluttprogram1Click();
 }
 
 void TErrorForm::showEvent(QShowEvent *event)

@@ -4,15 +4,21 @@
 #include "programname.h"
 #include "settings.h"
 #include "treklamasjonform.h"
+#include "trekldata.h"
 
 #include <QDir>
+#include <QHelpEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QToolTip>
 #include <QWindow>
 #include <QtTest>
+
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -112,6 +118,8 @@ private slots:
     void stoppingProgramKeepsStoredPlacement();
     void showRestoresPlacement_data();
     void showRestoresPlacement();
+    void everyNavigatorShowsItsHints_data();
+    void everyNavigatorShowsItsHints();
 
 private:
     QTemporaryDir m_base;
@@ -260,11 +268,12 @@ void FrameTest::avsluttClosesAndSavesPlacement()
 
     QTRY_VERIFY(!form.isVisible());
     QCOMPARE(closed.count(), 1);
+    // The window's own area is stored, inside the frame that was moved to 37, 41.
     const QMap<QString, QString> stored = readPlacement();
-    QCOMPARE(stored.value("Left"), QString::number(form.frameGeometry().x()));
-    QCOMPARE(stored.value("Top"), QString::number(form.frameGeometry().y()));
-    QCOMPARE(stored.value("Left"), QStringLiteral("37"));
-    QCOMPARE(stored.value("Top"), QStringLiteral("41"));
+    QCOMPARE(stored.value("Left"), QString::number(form.geometry().x()));
+    QCOMPARE(stored.value("Top"), QString::number(form.geometry().y()));
+    QCOMPARE(stored.value("Left").toInt() - (form.geometry().x() - form.frameGeometry().x()), 37);
+    QCOMPARE(stored.value("Top").toInt() - (form.geometry().y() - form.frameGeometry().y()), 41);
     QVERIFY2(stored.value("Width").toInt() >= 640 && stored.value("Width").toInt() <= 660,
              qPrintable(stored.value("Width")));
     QVERIFY2(stored.value("Height").toInt() >= 380 && stored.value("Height").toInt() <= 440,
@@ -298,7 +307,7 @@ void FrameTest::stoppingProgramKeepsStoredPlacement()
 void FrameTest::showRestoresPlacement_data()
 {
     QTest::addColumn<QRect>("stored"); // Left, Top, Width, Height as stored
-    QTest::addColumn<QRect>("exact");  // expected frame geometry; null: only inside the screen
+    QTest::addColumn<QRect>("exact");  // expected own area; null: only inside the screen
     QTest::newRow("on screen") << QRect(20, 30, 500, 350) << QRect(20, 30, 500, 350);
     QTest::newRow("beyond the screen") << QRect(5000, 4000, 600, 300) << QRect();
     QTest::newRow("from a wider screen") << QRect(5000, 10, 1200, 300) << QRect();
@@ -314,19 +323,51 @@ void FrameTest::showRestoresPlacement()
     QVERIFY(QTest::qWaitForWindowExposed(&form));
 
     const QRect screen = form.screen()->geometry();
-    const QRect got = form.frameGeometry();
     if (!exact.isNull()) {
-        QCOMPARE(got.topLeft(), exact.topLeft());
-        QCOMPARE(form.size(), exact.size());
+        QCOMPARE(form.geometry(), exact);
         return;
     }
-    // Pulled back so that position and size, as stored, lie on the screen.
-    const QRect placed(got.topLeft(), form.size());
+    // Pulled back so that the whole window, its frame included, lies on the screen.
+    const QRect placed = form.frameGeometry();
     QVERIFY2(screen.contains(placed), qPrintable(QStringLiteral("%1,%2 %3x%4 on %5x%6")
                                                      .arg(placed.x()).arg(placed.y())
                                                      .arg(placed.width()).arg(placed.height())
                                                      .arg(screen.width()).arg(screen.height())));
     QVERIFY(form.width() <= TReklamasjonform::MaxClientWidth);
+}
+
+void FrameTest::everyNavigatorShowsItsHints_data()
+{
+    QTest::addColumn<std::function<QWidget *()>>("make");
+    QTest::addColumn<QString>("navigator");
+    QTest::newRow("list") << std::function<QWidget *()>([] { return new TReklamasjonform; })
+                          << QStringLiteral("DBNavigator1");
+    QTest::newRow("record window") << std::function<QWidget *()>([] { return new Trekldata(nullptr); })
+                                   << QStringLiteral("DBNavigator1");
+}
+
+void FrameTest::everyNavigatorShowsItsHints()
+{
+    QFETCH(std::function<QWidget *()>, make);
+    QFETCH(QString, navigator);
+    std::unique_ptr<QWidget> window(make());
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    auto *nav = window->findChild<DBNavigator *>(navigator);
+    QVERIFY(nav);
+    const QStringList expected = {"Første", "Forrige", "Neste", "Siste", "Ny", "Slett", "Rediger", "Lagre",
+                                  "Avbryt redigering", "Oppfrisk"};
+    QStringList shown;
+    for (int i = 0; i < DBNavigator::ButtonCount; ++i) {
+        // What the pointer resting on the button asks for.
+        QToolButton *button = nav->Button(DBNavigator::NavigateBtn(i));
+        const QPoint at = button->rect().center();
+        QHelpEvent help(QEvent::ToolTip, at, button->mapToGlobal(at));
+        QApplication::sendEvent(button, &help);
+        shown << (QToolTip::isVisible() ? QToolTip::text() : QString());
+        QToolTip::hideText();
+    }
+    QCOMPARE(shown, expected);
 }
 
 QTEST_MAIN(FrameTest)

@@ -558,11 +558,13 @@ private slots:
         m_form->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
         QCOMPARE(m_form->windowTitle(), QStringLiteral("Avvik"));
-        QCOMPARE(m_form->pos(), QPoint(40, 30));
+        // The stored place is the window's own area, inside its frame.
+        QCOMPARE(m_form->geometry().topLeft(), QPoint(40, 30));
         QCOMPARE(m_form->size(), QSize(Trekldata::ClientWidth, Trekldata::ClientHeight));
         QCOMPARE(m_form->minimumSize(), m_form->maximumSize());
 
         m_form->move(60, 70);
+        const QPoint inner = m_form->geometry().topLeft();
         m_form->close();
         QVERIFY(OpenUserSettings());
         SelectSettingsSection("VINDU-ReklData");
@@ -570,7 +572,7 @@ private slots:
                                  ReadSetting("Height"), ReadSetting("Diverse")};
         ResetSettingsSection();
         QVERIFY(OpenMainSettings());
-        QCOMPARE(got, (QStringList{"60", "70", "787", "697", ""}));
+        QCOMPARE(got, (QStringList{QString::number(inner.x()), QString::number(inner.y()), "787", "697", ""}));
     }
 
     void tabGoesThroughTheFieldsPastTheCompanyNumbers()

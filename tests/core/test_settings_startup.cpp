@@ -441,6 +441,9 @@ TEST_F(StartupTest, WindowPlacement)
         {"beyond the screen", "Left=5000\r\nTop=4000\r\nHeight=240\r\nWidth=320\r\n",
          QRect(area.width() - 320, area.height() - 240, 320, 240), ""},
         {"no size", "Left=10\r\nTop=20\r\nHeight=0\r\nWidth=0\r\n", QRect(10, 20, 300, 200), ""},
+        // Left by a start that put the title bar above the screen: brought back to its top.
+        {"above the screen", "Left=30\r\nTop=-80\r\nHeight=240\r\nWidth=320\r\n", QRect(30, 0, 320, 240), ""},
+        {"left of the screen", "Left=-5\r\nTop=20\r\nHeight=240\r\nWidth=320\r\n", QRect(-5, 20, 320, 240), ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -191,12 +191,23 @@ private slots:
         QTest::mouseClick(f->Handling1, Qt::LeftButton, {}, f->Handling1->actionGeometry(item).center());
     }
 
-    void avsluttProgramSetsTheFlagAndEndsTheWindow()
+    // Both commands stop the program in good order: the window ends, the code that reported
+    // the error gets control back, and the program's loop ends at its next turn, so that
+    // the tables are closed and the settings and the log's summary written.
+    void endingCommandsStopTheProgramInOrder_data()
     {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("Avslutt program") << QStringLiteral("Avsluttprogram1");
+        QTest::newRow("Avbryt program") << QStringLiteral("Avbrytprogram1");
+    }
+
+    void endingCommandsStopTheProgramInOrder()
+    {
+        QFETCH(QString, command);
         bool closedByCommand = false;
         ModalWatch watch([&](QWidget *w) {
             auto *f = qobject_cast<TErrorForm *>(w);
-            chooseFromMenu(f, f->Avsluttprogram1);
+            chooseFromMenu(f, f->findChild<QAction *>(command));
             closedByCommand = !f->isVisible();
         });
         DatabaseErrorText(0, "Kan ikke lagre denne posten", "reklamasjon");

@@ -308,8 +308,20 @@ void TReklamasjonform::DBGridTitleClick(int column)
     Field *f = DBGrid->ColumnField(column);
     if (!t || !t->Active() || !f)
         return;
-    // Ascending always; the first click on a column without an index creates it.
-    TableSetIndex(*t, f->FieldName());
+    // Ascending always; the first click on a column without an index creates it, which
+    // takes seconds on a large register: under the progress window then.
+    const QString name = f->FieldName();
+    // A database that may only be read gets no index: the operation says so at once.
+    if (t->DatabaseReadOnly() || t->HasIndex(name)) {
+        TableSetIndex(*t, name);
+        return;
+    }
+    ShowProgress(QStringLiteral("Bygger sorteringsindeks, vent ......"));
+    SetProgressText(QStringLiteral("Sorterer etter %1").arg(DBGrid->GridModel()->Columns().value(column).Title));
+    WaitCursor wait;
+    // One statement builds the index, so the bar cannot move; the window says what runs.
+    TableSetIndex(*t, name);
+    CloseProgress();
 }
 
 void TReklamasjonform::DBGridDblClick()

@@ -152,6 +152,9 @@ void TReklamasjonform::createListControls()
         StatusPanel[i]->setFixedWidth(i == 0 ? 300 : 50);
         StatusBar1->addWidget(StatusPanel[i]);
     }
+    SearchMessage = new QLabel(StatusBar1);
+    SearchMessage->setObjectName(QStringLiteral("SearchMessage"));
+    StatusBar1->addWidget(SearchMessage, 1);
 
     connect(SpeedButton1, &QToolButton::clicked, this, &TReklamasjonform::LetEtterPost);
     connect(SmalLet, &QToolButton::clicked, this, &TReklamasjonform::SmalLetClick);
@@ -187,6 +190,9 @@ void TReklamasjonform::bindData()
     if (m_bound || !complaintSource())
         return;
     m_bound = true;
+    // A search that found nothing says so until the cursor next moves.
+    connect(complaintSource(), &DataSource::RecordMoved, SearchMessage, &QLabel::clear);
+    connect(complaintSource(), &DataSource::LayoutChange, SearchMessage, &QLabel::clear);
     DBNavigator1->SetDataSource(complaintSource());
     DBGrid->SetDataSource(complaintSource());
     auto column = [](const char *field, const QString &title, int width, Qt::Alignment alignment = {}) {
@@ -302,8 +308,20 @@ void TReklamasjonform::DBGridTitleClick(int column)
     Field *f = DBGrid->ColumnField(column);
     if (!t || !t->Active() || !f)
         return;
-    // Ascending always; the first click on a column without an index creates it.
-    TableSetIndex(*t, f->FieldName());
+    // Ascending always; the first click on a column without an index creates it, which
+    // takes seconds on a large register: under the progress window then.
+    const QString name = f->FieldName();
+    // A database that may only be read gets no index: the operation says so at once.
+    if (t->DatabaseReadOnly() || t->HasIndex(name)) {
+        TableSetIndex(*t, name);
+        return;
+    }
+    ShowProgress(QStringLiteral("Bygger sorteringsindeks, vent ......"));
+    SetProgressText(QStringLiteral("Sorterer etter %1").arg(DBGrid->GridModel()->Columns().value(column).Title));
+    WaitCursor wait;
+    // One statement builds the index, so the bar cannot move; the window says what runs.
+    TableSetIndex(*t, name);
+    CloseProgress();
 }
 
 void TReklamasjonform::DBGridDblClick()
@@ -386,8 +404,7 @@ void TReklamasjonform::LetEtterPost()
             prepareTextIndex();
         WaitCursor wait;
         QString why;
-        if (FindNextText(*t, text, &why) == SearchOutcome::Failed)
-            DatabaseErrorText(t->LastError().code, QStringLiteral("Feil under søk i ") + t->TableName(), why);
+        reportSearch(FindNextText(*t, text, &why), text, why);
     }
     // Ready for another Enter, which searches on from the record found.
     LetEdit->selectAll();
@@ -408,10 +425,19 @@ void TReklamasjonform::SmalLetClick()
                 WriteLog(QStringLiteral("ADVARSEL: indeks for nummersøk: ") + why);
         }
         QString why;
-        if (FindNextNumber(*t, LetEdit->text(), &why) == SearchOutcome::Failed)
-            DatabaseErrorText(t->LastError().code, QStringLiteral("Feil under søk i ") + t->TableName(), why);
+        reportSearch(FindNextNumber(*t, LetEdit->text(), &why), LetEdit->text(), why);
     }
     LetEdit->selectAll();
+}
+
+void TReklamasjonform::reportSearch(SearchOutcome outcome, const QString &text, const QString &why)
+{
+    // Without a hit the cursor rests on the last record, which alone would read as one.
+    if (outcome == SearchOutcome::NotFound)
+        SearchMessage->setText(QStringLiteral("Fant ikke: ") + text);
+    else if (outcome == SearchOutcome::Failed)
+        DatabaseErrorText(ComplaintTable()->LastError().code,
+                          QStringLiteral("Feil under søk i ") + ComplaintTable()->TableName(), why);
 }
 
 void TReklamasjonform::KalkisKnappClick()

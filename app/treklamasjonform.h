@@ -5,6 +5,7 @@
 // closes.
 #include "ui_treklamasjonform.h"
 
+#include "complaintsearch.h"
 #include "dbgridcolumn.h"
 #include "dbnavigator.h"
 
@@ -53,6 +54,8 @@ public:
     QToolButton *KalkisKnapp = nullptr;
     ::DBGrid *DBGrid = nullptr;
     QLabel *StatusPanel[2] = {nullptr, nullptr};
+    // Beside the panels: "Fant ikke: …" after a search without a hit, until the next move.
+    QLabel *SearchMessage = nullptr;
 
     // The complaint table the list shows; nullptr while there is no data module.
     Table *ComplaintTable() const;
@@ -108,6 +111,9 @@ private:
     // Builds the text search's index when it is missing, under the progress window; false
     // when the user stopped it (the search then reads the table).
     void prepareTextIndex();
+    // What a search's outcome tells the user: nothing for a hit, the status bar's message
+    // for no hit, the error window for a failure.
+    void reportSearch(SearchOutcome outcome, const QString &text, const QString &why);
 
     TDataFiler *m_data = nullptr;
     bool m_bound = false;

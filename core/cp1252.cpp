@@ -56,7 +56,10 @@ void appendCp1252(QByteArray &out, QStringView text)
     out.truncate(start + o);
 }
 
-bool appendUtf8AsCp1252(QByteArray &out, QByteArrayView utf8)
+namespace {
+
+template <bool RefuseControls>
+bool utf8AsCp1252(QByteArray &out, QByteArrayView utf8)
 {
     const auto *src = reinterpret_cast<const unsigned char *>(utf8.data());
     const qsizetype n = utf8.size();
@@ -67,6 +70,11 @@ bool appendUtf8AsCp1252(QByteArray &out, QByteArrayView utf8)
     for (qsizetype i = 0; i < n;) {
         const unsigned char b = src[i];
         if (b < 0x80) {
+            // C0 and DEL: b - 0x20 wraps round for the former.
+            if (RefuseControls && static_cast<unsigned char>(b - 0x20) >= 0x5F) {
+                out.truncate(start);
+                return false;
+            }
             dst[o++] = static_cast<char>(b);
             ++i;
             continue;
@@ -74,6 +82,10 @@ bool appendUtf8AsCp1252(QByteArray &out, QByteArrayView utf8)
         char32_t c;
         if (b >= 0xC2 && b <= 0xDF && i + 1 < n && (src[i + 1] & 0xC0) == 0x80) {
             c = char32_t(b & 0x1F) << 6 | (src[i + 1] & 0x3F);
+            if (RefuseControls && c <= 0x9F) {
+                out.truncate(start);
+                return false;
+            }
             i += 2;
         } else if (b >= 0xE0 && b <= 0xEF && i + 2 < n && (src[i + 1] & 0xC0) == 0x80 && (src[i + 2] & 0xC0) == 0x80) {
             c = char32_t(b & 0x0F) << 12 | char32_t(src[i + 1] & 0x3F) << 6 | (src[i + 2] & 0x3F);
@@ -93,6 +105,18 @@ bool appendUtf8AsCp1252(QByteArray &out, QByteArrayView utf8)
     }
     out.truncate(start + o);
     return true;
+}
+
+} // namespace
+
+bool appendUtf8AsCp1252(QByteArray &out, QByteArrayView utf8)
+{
+    return utf8AsCp1252<false>(out, utf8);
+}
+
+bool appendPlainUtf8AsCp1252(QByteArray &out, QByteArrayView utf8)
+{
+    return utf8AsCp1252<true>(out, utf8);
 }
 
 QString fromCp1252(const QByteArray &bytes)

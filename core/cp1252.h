@@ -15,4 +15,7 @@ void appendCp1252(QByteArray &out, QStringView text);
 // without decoding it first. False, with nothing appended, when the text is not plain
 // well-formed UTF-8 of the basic plane (or holds a byte order mark): take the general way then.
 bool appendUtf8AsCp1252(QByteArray &out, QByteArrayView utf8);
+// The same, but false also for a text holding a control character (C0, DEL or C1), which
+// the caller writes its own way.
+bool appendPlainUtf8AsCp1252(QByteArray &out, QByteArrayView utf8);
 QString fromCp1252(const QByteArray &bytes);

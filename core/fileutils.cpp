@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 qint64 FileSizeOf(const QString &path)
 {
@@ -67,6 +68,40 @@ QString CurrentYearFilter()
     // locale's short date, which only hold the year where that format is dd.mm.yyyy.
     static const QString filter = YearFilter(QDate::currentDate().year());
     return filter;
+}
+
+int FullYearOf(int twoDigitYear, int currentYear)
+{
+    // A complaint's dates lie mostly behind us, some a little ahead (a notice date), a
+    // birth date far back: the window reaches 80 years back and 19 ahead, and moves with
+    // the calendar.
+    int year = currentYear - currentYear % 100 + twoDigitYear;
+    if (year > currentYear + 19)
+        year -= 100;
+    else if (year < currentYear - 80)
+        year += 100;
+    return year;
+}
+
+QDate ParseTypedDate(const QString &text, const QDate &today)
+{
+    static const QRegularExpression dotted(QStringLiteral("^([0-9]{1,2})\\.([0-9]{1,2})(?:\\.([0-9]{2}|[0-9]{4})?)?$"));
+    static const QRegularExpression iso(QStringLiteral("^([0-9]{4})-([0-9]{1,2})-([0-9]{1,2})$"));
+    const QString t = text.trimmed();
+    QRegularExpressionMatch m = dotted.match(t);
+    if (m.hasMatch()) {
+        const QString y = m.captured(3);
+        int year = today.year();
+        if (y.size() == 2)
+            year = FullYearOf(y.toInt(), today.year());
+        else if (y.size() == 4)
+            year = y.toInt();
+        return QDate(year, m.captured(2).toInt(), m.captured(1).toInt());
+    }
+    m = iso.match(t);
+    if (m.hasMatch())
+        return QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    return QDate();
 }
 
 bool YearIsLeap(int year)

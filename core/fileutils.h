@@ -23,6 +23,14 @@ QString YearFilter(int year);
 // YearFilter of the year the program started in (worked out on first use and kept).
 QString CurrentYearFilter();
 
+// A date as a Norwegian desk types it: d.m (this year), d.m.yy, d.m.yyyy (day and month with
+// one or two digits, a dot after the month allowed), or ISO yyyy-mm-dd. An invalid QDate when
+// the text is none of these or names no day of the calendar (31.4). `today` gives this year.
+QDate ParseTypedDate(const QString &text, const QDate &today);
+// The four-digit year of a two-digit one (0 to 99): the one within the hundred years from 80
+// years before `currentYear` to 19 years after it (in 2026: 45 is 2045, 46 is 1946).
+int FullYearOf(int twoDigitYear, int currentYear);
+
 // True when the year is divisible by 4 and either not by 100 or by 400.
 bool YearIsLeap(int year);
 

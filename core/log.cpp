@@ -181,6 +181,11 @@ int AppendTextLine(const QString &path, const QString &text)
     return CloseTextFile(f);
 }
 
+void ShowTextFileFailure(const QString &text)
+{
+    showFailure(text);
+}
+
 void ResetLogState()
 {
     ls() = LogState();

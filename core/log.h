@@ -31,6 +31,8 @@ int CreateTextFile(TextFile &file, const QString &path);
 int WriteTextLine(TextFile &file, const QString &text); // no box
 int CloseTextFile(TextFile &file);
 int AppendTextLine(const QString &path, const QString &text);
+// The same box for a file written another way (the table exports).
+void ShowTextFileFailure(const QString &text);
 
 // Back to the state before start-up: no path, counts 0. Used by ResetSettingsStore().
 void ResetLogState();

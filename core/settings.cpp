@@ -14,6 +14,7 @@
 #include <QHash>
 #include <QLocale>
 #include <QScreen>
+#include <QSet>
 #include <QWidget>
 
 #include <cerrno>
@@ -48,6 +49,8 @@ struct State
     // Stores whose flush failed when the store switched files; they are used again instead
     // of the file on disk, so that changes are not lost, and retried at every switch.
     QHash<QString, IniFile> parked;
+    // Read-only files whose held-back changes the log has named once already.
+    QSet<QString> readOnlyLogged;
 };
 
 State &st()
@@ -77,8 +80,9 @@ QString fileKey(const QString &path)
 }
 
 // Flushes the store as one of the store's own steps (a switch of file, a folder lookup).
-// A read-only file is left alone quietly: shutdown warns about it once. Other failures go to
-// the log, since no caller is there to report them.
+// Failures go to the log, since no caller may be there to report them. Changes held back by
+// a read-only file are logged once a file: every window placement switches files, and the
+// same line at each would bury the log.
 bool flushQuietly()
 {
     State &s = st();
@@ -88,6 +92,10 @@ bool flushQuietly()
         if (!s.store.isModified())
             return true;
         s.lastError = QStringLiteral("%1 er skrivebeskyttet").arg(QDir::toNativeSeparators(s.store.path()));
+        if (!s.readOnlyLogged.contains(fileKey(s.store.path()))) {
+            s.readOnlyLogged.insert(fileKey(s.store.path()));
+            WriteLog(QStringLiteral("FEIL: Kan ikke lagre innstillingene: %1").arg(s.lastError));
+        }
         return false;
     }
     if (FlushSettings())

@@ -2,8 +2,10 @@
 
 #include "dbengine.h"
 #include "field.h"
+#include "norwegiancollation.h"
 #include "table.h"
 #include "terrorform.h"
+#include "textcase.h"
 
 namespace {
 
@@ -119,4 +121,94 @@ QVariant LookupValue(Table &table, const QString &keyField, const QVariant &key,
         }))
         return QVariant();
     return found ? d.fromDb(out, rf->DataType()) : QVariant();
+}
+
+bool LocatePrefix(Table &table, const QString &fieldName, const QString &prefix)
+{
+    Field *field = table.FindField(fieldName);
+    if (!table.Active() || !field || field->Calculated() || prefix.isEmpty() || table.IsEmpty())
+        return false;
+    const QString want = SearchUpper(prefix);
+    auto matches = [&] { return SearchUpper(field->DisplayText()).startsWith(want); };
+    // Past the prefix in the order's own terms: nothing further can start with it.
+    auto beyond = [&] { return CompareNorwegian(SearchUpper(field->DisplayText()).left(want.size()), want) > 0; };
+    const Bookmark from = table.GetBookmark();
+    const QStringList indexFields = currentIndexFields(table);
+    const bool ordered = !indexFields.isEmpty() && indexFields.first().compare(fieldName, Qt::CaseInsensitive) == 0
+        && !table.OrderDescending() && field->IsText();
+    // The bound controls see only where the search ends.
+    table.DisableControls();
+    bool found = false;
+    if (ordered) {
+        // Upper case sorts first among letters that differ in case alone, so the upper-cased
+        // prefix comes before every text that starts with it. Letters with accents sort among
+        // the plain ones, and a server may sort "aa" as "å": a few records more are read
+        // before giving up.
+        if (table.FindNearest({want})) {
+            for (int read = 0; !table.Eof(); ++read) {
+                if (matches()) {
+                    found = true;
+                    break;
+                }
+                if (read >= 64 && beyond())
+                    break;
+                if (!table.Next())
+                    break;
+            }
+        }
+    } else if (table.First()) {
+        for (; !table.Eof(); table.Next()) {
+            if (matches()) {
+                found = true;
+                break;
+            }
+        }
+    }
+    if (!found && from.isValid())
+        table.GotoBookmark(from);
+    table.EnableControls();
+    return found;
+}
+
+QStringList DistinctTexts(Table &table, const QString &fieldName)
+{
+    QStringList out;
+    Field *field = table.FindField(fieldName);
+    DbEngine *engine = table.Engine();
+    if (!field || field->Calculated() || !field->IsText() || !engine || !engine->isOpen())
+        return out;
+    const SqlDialect &d = engine->dialect();
+    const QString col = d.quote(field->FieldName());
+    const QString sql = QStringLiteral("SELECT DISTINCT ") + col + QStringLiteral(" FROM ") + d.quote(table.TableName())
+        + QStringLiteral(" WHERE ") + col + QStringLiteral(" IS NOT NULL");
+    engine->query(sql, {}, [&](const QVariantList &row) {
+        out << field->DisplayTextOf(row.value(0));
+        return true;
+    });
+    return out;
+}
+
+bool IndexedRange(Table &table, const QString &fieldName, QVariant &lowest, QVariant &highest)
+{
+    Field *field = table.FindField(fieldName);
+    DbEngine *engine = table.Engine();
+    if (!field || field->Calculated() || !engine || !engine->isOpen() || !engine->tableExists(table.TableName()))
+        return false;
+    QList<IndexDef> list;
+    if (!engine->indexes(table.TableName(), list))
+        return false;
+    bool indexed = false;
+    for (const IndexDef &x : list)
+        indexed = indexed || (!x.fields.isEmpty() && x.fields.first().compare(fieldName, Qt::CaseInsensitive) == 0);
+    if (!indexed)
+        return false;
+    const SqlDialect &d = engine->dialect();
+    const QString col = d.quote(field->FieldName());
+    const QString from = QStringLiteral(") FROM ") + d.quote(table.TableName());
+    // One statement each: an index answers MIN or MAX alone, not both at once.
+    QVariant lo, hi;
+    if (!engine->queryValue(QStringLiteral("SELECT MIN(") + col + from, {}, lo)
+        || !engine->queryValue(QStringLiteral("SELECT MAX(") + col + from, {}, hi))
+        return false;
+    return field->Convert(lo, lowest) && field->Convert(hi, highest);
 }

@@ -273,7 +273,15 @@ void TDataFiler::OpenAllFiles()
         return t;
     };
     auto alias = [](const QString &group) { return ReadSetting(groupKey(group, "Mappe")); };
-    auto opens = [](const QString &group) { return ReadSettingInt(groupKey(group, "Åpnes")) == 1; };
+    // The companies with their contacts and the employees are what this program's own
+    // windows look up: without a key of their own those groups open; a stored value decides.
+    auto opens = [](const QString &group) {
+        const QString key = groupKey(group, "Åpnes");
+        const bool openByDefault = group == QLatin1String("Firma") || group == QLatin1String("Personal");
+        if (openByDefault && !SettingExists(key))
+            return true;
+        return ReadSettingInt(key) == 1;
+    };
     auto keyOn = [](const QString &group, const char *what) { return ReadSettingInt(groupKey(group, what)) == 1; };
     auto open = [](Table *t, bool label = true) {
         if (label)

@@ -9,9 +9,12 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QStyleOptionHeader>
+#include <cmath>
 
 namespace {
 
@@ -57,12 +60,21 @@ DBGrid::DBGrid(QWidget *parent) : QTableView(parent), m_model(new DBGridModel(th
             m_widths << horizontalHeader()->sectionSize(i);
     });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        showSortIndicator();
         if (m_widths.size() != m_model->columnCount()) {
             applyColumnLayout();
             return;
         }
+        // A number column grows when the table came to hold a wider value.
         for (int i = 0; i < m_widths.size(); ++i)
-            horizontalHeader()->resizeSection(i, m_widths[i]);
+            horizontalHeader()->resizeSection(i, qMax(m_widths[i], numberWidth(i)));
+        fitLastColumn();
+    });
+    // The header turns its indicator on a click by itself; the indicator shows the table's
+    // order, which a title click may or may not change.
+    connect(horizontalHeader(), &QHeaderView::sortIndicatorChanged, this, [this] {
+        if (!m_settingIndicator)
+            QMetaObject::invokeMethod(this, [this] { showSortIndicator(); }, Qt::QueuedConnection);
     });
     m_focusConn = connect(qApp, &QApplication::focusChanged, this, &DBGrid::focusChangedSomewhere);
     SetOptions(Editing | Titles | Indicator | ColumnResize | ColLines | RowLines | Tabs | ConfirmDelete | CancelOnExit);
@@ -114,21 +126,91 @@ void DBGrid::SetOptions(Options options)
                                         : QAbstractItemView::NoEditTriggers);
 }
 
+void DBGrid::showSortIndicator()
+{
+    const Table *t = DataSet();
+    const Field *f = t ? t->OrderField() : nullptr;
+    const int column = m_model->ColumnOfField(f);
+    QHeaderView *h = horizontalHeader();
+    m_settingIndicator = true;
+    h->setSortIndicatorShown(column >= 0);
+    if (column >= 0)
+        h->setSortIndicator(column, t->OrderDescending() ? Qt::DescendingOrder : Qt::AscendingOrder);
+    m_settingIndicator = false;
+}
+
 void DBGrid::applyColumnLayout()
 {
+    showSortIndicator();
     const QList<DBGridColumn> cols = m_model->Columns();
     const QFontMetrics fm(font());
-    const QFontMetrics hm(horizontalHeader()->font());
     for (int i = 0; i < cols.size(); ++i) {
         int w = cols[i].Width;
         if (w <= 0) {
             // As wide as the field's display width in digits, and at least the title.
             const Field *f = m_model->ColumnField(i);
             const int chars = f ? f->DisplayWidth() : 10;
-            w = qMax(chars * fm.horizontalAdvance(QLatin1Char('0')), hm.horizontalAdvance(cols[i].Title)) + 4;
+            w = qMax(chars * fm.horizontalAdvance(QLatin1Char('0')) + 4, titleWidth(i));
         }
-        horizontalHeader()->resizeSection(i, w);
+        horizontalHeader()->resizeSection(i, qMax(w, numberWidth(i)));
     }
+    m_fill = !cols.isEmpty() && cols.last().Width <= 0 ? int(cols.size()) - 1 : -1;
+    m_fillNeed = m_fill >= 0 ? horizontalHeader()->sectionSize(m_fill) : 0;
+    fitLastColumn();
+}
+
+int DBGrid::titleWidth(int column) const
+{
+    const QHeaderView *h = horizontalHeader();
+    QStyleOptionHeader opt;
+    opt.initFrom(h);
+    opt.text = m_model->Columns().value(column).Title;
+    opt.section = column;
+    opt.sortIndicator = QStyleOptionHeader::SortDown;
+    const QSize size = h->style()->sizeFromContents(QStyle::CT_HeaderSection, &opt, QSize(), h);
+    // The header adds the indicator's room beside the text as it does for a sorted column.
+    const int margin = h->style()->pixelMetric(QStyle::PM_HeaderMargin, &opt, h);
+    return size.width() + size.height() + margin;
+}
+
+int DBGrid::numberWidth(int column) const
+{
+    const Field *f = m_model->ColumnField(column);
+    Table *t = DataSet();
+    if (!f || !t || !f->IsNumeric())
+        return 0;
+    QVariant lo, hi;
+    if (!IndexedRange(*t, f->FieldName(), lo, hi))
+        return 0;
+    // Advances are fractions of a pixel: a text rounded down to its cell would be cut.
+    const QFontMetricsF fm(font());
+    const qreal text = qMax(fm.horizontalAdvance(f->DisplayTextOf(lo)), fm.horizontalAdvance(f->DisplayTextOf(hi)));
+    // The text has the focus frame's margin on each side, and the column line takes a pixel.
+    const int margins = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 1;
+    return int(std::ceil(text)) + margins;
+}
+
+void DBGrid::fitLastColumn()
+{
+    QHeaderView *h = horizontalHeader();
+    if (m_fitting || m_fill < 0 || m_fill >= m_model->columnCount() || h->stretchLastSection())
+        return;
+    int others = 0;
+    for (int i = 0; i < m_fill; ++i)
+        if (!h->isSectionHidden(i))
+            others += h->sectionSize(i);
+    const int w = qMax(m_fillNeed, viewport()->width() - others);
+    if (w == h->sectionSize(m_fill))
+        return;
+    m_fitting = true;
+    h->resizeSection(m_fill, w);
+    m_fitting = false;
+}
+
+void DBGrid::updateGeometries()
+{
+    QTableView::updateGeometries();
+    fitLastColumn();
 }
 
 Field *DBGrid::SelectedField() const
@@ -390,6 +472,17 @@ void DBGrid::mouseDoubleClickEvent(QMouseEvent *event)
 
 void DBGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
 {
+    // Text the field refused stays in the open editor, so that it can be put right; Esc
+    // still gives it up.
+    if (editor && editor->property(DBGridDelegate::RefusedProperty).toBool()) {
+        editor->setProperty(DBGridDelegate::RefusedProperty, false);
+        if (hint != QAbstractItemDelegate::RevertModelCache) {
+            editor->setFocus();
+            if (auto *line = qobject_cast<QLineEdit *>(editor))
+                line->selectAll();
+            return;
+        }
+    }
     if (hint != QAbstractItemDelegate::EditNextItem && hint != QAbstractItemDelegate::EditPreviousItem) {
         QTableView::closeEditor(editor, hint);
         return;

@@ -80,6 +80,7 @@ protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
     bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
+    void updateGeometries() override;
 
 public:
     // No search by typing: it would read every row of the table through the model.
@@ -90,6 +91,15 @@ private:
     void followCursor(int row);
     bool moveToRow(int row, int column);
     void applyColumnLayout();
+    // Widths a column needs: its title with room for the sort indicator; the widest value a
+    // number column holds in the table (0 when that is not known without reading it).
+    int titleWidth(int column) const;
+    int numberWidth(int column) const;
+    // A last column without a width of its own takes the room the others leave, so that the
+    // columns end at the grid's edge and a scroll bar shows only when they do not fit.
+    void fitLastColumn();
+    // The title of the column the table is ordered by carries the sort indicator.
+    void showSortIndicator();
     void focusChangedSomewhere(QWidget *old, QWidget *now);
     bool isOurs(QWidget *w) const;
     bool canModify() const;
@@ -100,6 +110,10 @@ private:
     DBGridDelegate *m_delegate;
     Options m_options;
     bool m_following = false;
+    bool m_settingIndicator = false;
+    int m_fill = -1;          // the last column, when it takes the room left
+    int m_fillNeed = 0;       // and the width it needs whatever room is left
+    bool m_fitting = false;
     int m_column = 0;
     QList<int> m_widths;   // column widths kept over a new layout of the rows      // the selected column, kept while the view has no current cell
     QMetaObject::Connection m_focusConn;

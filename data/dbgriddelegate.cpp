@@ -94,4 +94,6 @@ void DBGridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, co
     if (!e)
         return;
     model->setData(index, e->text(), Qt::EditRole);
+    const auto *m = qobject_cast<const DBGridModel *>(model);
+    e->setProperty(RefusedProperty, m && m->ValueRefused());
 }

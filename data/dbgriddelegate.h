@@ -14,6 +14,9 @@ public:
     void setEditorData(QWidget *editor, const QModelIndex &index) const override;
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
 
+    // Set on an editor whose text the field refused; the grid keeps such an editor open.
+    static constexpr const char *RefusedProperty = "rkRefusedText";
+
     // Lines the view cannot draw on its own: only between rows, or only between columns.
     void SetLines(bool rowLines, bool colLines);
 

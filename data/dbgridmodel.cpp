@@ -349,6 +349,7 @@ Qt::ItemFlags DBGridModel::flags(const QModelIndex &index) const
 
 bool DBGridModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
+    m_valueRefused = false;
     if (role != Qt::EditRole || !index.isValid() || !(flags(index) & Qt::ItemIsEditable))
         return false;
     Table *t = DataSet();
@@ -361,8 +362,10 @@ bool DBGridModel::setData(const QModelIndex &index, const QVariant &value, int r
         return true;
     if (!m_source->Edit())
         return ReportTableFailure(*t, QStringLiteral("Kan ikke redigere denne posten"));
-    if (!f->SetAsString(text))
+    if (!f->SetAsString(text)) {
+        m_valueRefused = true;
         return ReportTableFailure(*t, t->LastError().message);
+    }
     return true;
 }
 

@@ -73,6 +73,9 @@ public:
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    // Whether the last setData failed because the field refused the text (a date the
+    // calendar does not have), as opposed to a record that cannot be edited at all.
+    bool ValueRefused() const { return m_valueRefused; }
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
@@ -107,6 +110,7 @@ private:
     bool m_readOnly = false;
     int m_rows = 0;
     int m_currentRow = -1;
+    bool m_valueRefused = false;
     int m_insertRow = -1;
     bool m_appendNext = false;
     mutable QHash<qint64, Page> m_pages;

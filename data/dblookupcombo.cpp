@@ -9,7 +9,10 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
 #include <QVBoxLayout>
+#include <cmath>
 
 DBLookupComboBox::DBLookupComboBox(QWidget *parent) : QComboBox(parent)
 {
@@ -122,15 +125,19 @@ void DBLookupComboBox::DropDown()
     }
     m_grid->SetDataSource(m_listSource);
     m_grid->SetColumns(columns);
+    m_typed.clear();
     const int rowHeight = m_grid->verticalHeader()->defaultSectionSize();
-    const int width = m_dropDownWidth > 0 ? m_dropDownWidth : this->width();
+    // At least the width asked for (or the box's), and as wide as the longest entries.
+    int width = qMax(m_dropDownWidth > 0 ? m_dropDownWidth : this->width(), layoutListColumns());
+    const QRect avail = screen() ? screen()->availableGeometry() : QRect();
+    if (avail.isValid())
+        width = qMin(width, avail.width());   // the last column gives way, its texts cut at the right
     m_popup->resize(width, rowHeight * m_dropDownRows + 4);
     QPoint at = mapToGlobal(QPoint(0, height()));
-    if (const QScreen *s = screen()) {
-        const QRect avail = s->availableGeometry();
+    if (avail.isValid()) {
         if (at.y() + m_popup->height() > avail.bottom())
             at.setY(mapToGlobal(QPoint(0, 0)).y() - m_popup->height());
-        at.setX(qBound(avail.left(), at.x(), qMax(avail.left(), avail.right() - m_popup->width())));
+        at.setX(qBound(avail.left(), at.x(), qMax(avail.left(), avail.right() + 1 - m_popup->width())));
     }
     m_popup->move(at);
     m_popup->show();
@@ -138,6 +145,91 @@ void DBLookupComboBox::DropDown()
     const int row = m_grid->GridModel()->CurrentRow();
     if (row >= 0)
         m_grid->scrollTo(m_grid->GridModel()->index(row, 0), QAbstractItemView::PositionAtCenter);
+    // The entries are read from their start, whatever cell the view brought into sight.
+    m_grid->horizontalScrollBar()->setValue(0);
+}
+
+int DBLookupComboBox::layoutListColumns()
+{
+    Table *list = m_listSource ? m_listSource->DataSet() : nullptr;
+    const QStringList cols = ListColumns();
+    if (!list || cols.isEmpty())
+        return 0;
+    // Advances are fractions of a pixel: a name rounded down to its cell would be cut.
+    const QFontMetricsF fm(m_grid->font());
+    // A cell's text has the focus frame's margin on each side and the column line beside it.
+    const int margins = 2 * (m_grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_grid) + 1) + 1;
+    int total = 0;
+    for (int i = 0; i < cols.size(); ++i) {
+        const Field *f = list->FindField(cols[i]);
+        qreal text = 0;
+        if (f && f->IsText()) {
+            // Widths are not proportional to lengths: every name is measured.
+            for (const QString &t : DistinctTexts(*list, cols[i]))
+                text = qMax(text, fm.horizontalAdvance(t));
+        } else {
+            text = (f ? f->DisplayWidth() : 10) * fm.horizontalAdvance(QLatin1Char('0'));
+        }
+        const int w = qMax(int(std::ceil(text)) + margins, 2 * margins);
+        m_grid->horizontalHeader()->resizeSection(i, w);
+        total += w;
+    }
+    const int frame = 2 * m_grid->frameWidth() + 2 * m_popup->frameWidth()
+        + m_popup->layout()->contentsMargins().left() + m_popup->layout()->contentsMargins().right();
+    const int bar = m_grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_grid);
+    return total + frame + bar;
+}
+
+bool DBLookupComboBox::searchKey(const QKeyEvent *key)
+{
+    const Qt::KeyboardModifiers mods = key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (mods != Qt::NoModifier)
+        return false;
+    QString typed = m_typed;
+    if (key->key() == Qt::Key_Backspace) {
+        if (typed.isEmpty())
+            return true;
+        typed.chop(1);
+    } else {
+        const QString text = key->text();
+        if (text.isEmpty() || !text.at(0).isPrint())
+            return false;
+        // After a pause the letters start a new search, as in any list.
+        if (!m_typedAt.isValid() || m_typedAt.elapsed() > QApplication::keyboardInputInterval())
+            typed.clear();
+        typed += text;
+    }
+    m_typedAt.start();
+    Table *list = m_listSource ? m_listSource->DataSet() : nullptr;
+    const QStringList cols = ListColumns();
+    if (!list || cols.isEmpty())
+        return true;
+    // Letters that no entry starts with are not taken; the list stays on the last match.
+    if (typed.isEmpty() || LocatePrefix(*list, cols.first(), typed))
+        m_typed = typed;
+    const int row = m_grid->GridModel()->CurrentRow();
+    if (row >= 0)
+        m_grid->scrollTo(m_grid->GridModel()->index(row, 0));
+    m_grid->horizontalScrollBar()->setValue(0);
+    return true;
+}
+
+void DBLookupComboBox::keyPressEvent(QKeyEvent *event)
+{
+    // A letter in the closed box opens the list and searches it, so that the pick goes
+    // through the list and its close-up like a pick with the mouse.
+    const QString text = event->text();
+    const bool letter = !text.isEmpty() && text.at(0).isPrint()
+        && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    if (letter && !m_readOnly && !ListVisible()) {
+        DropDown();
+        if (ListVisible()) {
+            searchKey(event);
+            event->accept();
+            return;
+        }
+    }
+    QComboBox::keyPressEvent(event);
 }
 
 void DBLookupComboBox::CloseList(bool accept)
@@ -192,8 +284,17 @@ bool DBLookupComboBox::eventFilter(QObject *watched, QEvent *event)
                 CloseList(true);
                 return true;
             }
+            m_typed.clear();   // moved by hand: the next letter starts a new search
+            break;
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+            m_typed.clear();
             break;
         default:
+            if (searchKey(k))
+                return true;
             break;
         }
     }

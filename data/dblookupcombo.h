@@ -5,7 +5,13 @@
 // moves the list table to the record whose key field equals the stored value; picking a
 // record moves the list table there and stores its key in the field (putting the record
 // into edit state first); CloseUp follows every closing of the list, picked or not.
+//
+// The open list is as wide as its longest entries (within the screen), so that names are
+// read whole. Typing letters in the box opens the list; in the open list they move it to the
+// first entry whose shown text starts with the letters typed so far (without regard to case);
+// a pause starts a new search, Backspace takes the last letter back.
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QStringList>
 
@@ -58,14 +64,22 @@ public:
     void showPopup() override;
     void hidePopup() override;
 
+    // The letters the open list was last searched for.
+    QString SearchText() const { return m_typed; }
+
 signals:
     void CloseUp();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void reload();
+    // Column widths of the open list for its longest entries; the list's width for them.
+    int layoutListColumns();
+    // A key typed into the open list that searches it; false for other keys.
+    bool searchKey(const QKeyEvent *key);
 
     FieldDataLink m_link;
     QPointer<DataSource> m_listSource;
@@ -77,4 +91,6 @@ private:
     QFrame *m_popup = nullptr;
     DBGrid *m_grid = nullptr;
     bool m_closing = false;
+    QString m_typed;
+    QElapsedTimer m_typedAt;
 };

@@ -1,6 +1,8 @@
 #include "field.h"
 #include "table.h"
 
+#include "fileutils.h"
+
 #include <QDate>
 #include <QRegularExpression>
 #include <QTime>
@@ -195,23 +197,28 @@ QString toQtDateFormat(const QString &f)
     return out;
 }
 
+// A typed date (the forms of ParseTypedDate), with a time of day after a blank if any.
 bool parseDateTimeText(const QString &text, QDateTime &out)
 {
     const QString t = text.trimmed();
-    static const char *formats[] = {"dd.MM.yyyy HH:mm:ss", "dd.MM.yyyy HH:mm", "d.M.yyyy H:mm:ss", "d.M.yyyy H:mm",
-                                    "dd.MM.yyyy", "d.M.yyyy", "yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss",
-                                    "yyyy-MM-dd"};
-    for (const char *f : formats) {
-        const QString fs = QString::fromLatin1(f);
-        if (fs.contains(QLatin1Char('H'))) {
-            const QDateTime dt = QDateTime::fromString(t, fs);
-            if (dt.isValid()) { out = dt; return true; }
-        } else {
-            const QDate d = QDate::fromString(t, fs);
-            if (d.isValid()) { out = QDateTime(d, QTime(0, 0)); return true; }
+    const qsizetype blank = t.indexOf(QLatin1Char(' '));
+    const QDate date = ParseTypedDate(blank < 0 ? t : t.left(blank), QDate::currentDate());
+    if (!date.isValid())
+        return false;
+    QTime time(0, 0);
+    if (blank >= 0) {
+        const QString clock = t.mid(blank + 1).trimmed();
+        time = QTime();
+        for (const char *f : {"H:mm:ss.zzz", "H:mm:ss", "H:mm"}) {
+            time = QTime::fromString(clock, QString::fromLatin1(f));
+            if (time.isValid())
+                break;
         }
+        if (!time.isValid())
+            return false;
     }
-    return false;
+    out = QDateTime(date, time);
+    return out.isValid();
 }
 
 } // namespace

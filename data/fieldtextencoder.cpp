@@ -50,23 +50,17 @@ int digits(QByteArrayView s, qsizetype from, qsizetype n)
     return v;
 }
 
-void appendWithoutLineBreaks(QByteArray &out, QStringView text)
+void appendTextFileCp1252(QByteArray &out, QStringView text, bool memo)
 {
-    qsizetype from = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        if (c == u'\n' || c == u'\r') {
-            appendCp1252(out, text.mid(from, i - from));
-            from = i + 1;
-        }
-    }
-    appendCp1252(out, text.mid(from));
+    QString plain;
+    FieldTextEncoder::AppendTextFileText(plain, text, memo);
+    appendCp1252(out, plain);
 }
 
 } // namespace
 
-FieldTextEncoder::FieldTextEncoder(const Field &field, const SqlDialect &dialect, bool dropLineBreaks)
-    : m_field(field), m_dialect(dialect), m_dropLineBreaks(dropLineBreaks)
+FieldTextEncoder::FieldTextEncoder(const Field &field, const SqlDialect &dialect, bool textFile)
+    : m_field(field), m_dialect(dialect), m_textFile(textFile)
 {
     for (int i = 0; i < DaySlots; ++i) {
         m_dayKey[i] = -1;
@@ -79,7 +73,7 @@ FieldTextEncoder::FieldTextEncoder(const Field &field, const SqlDialect &dialect
         m_way = Way::Text;
         break;
     case FieldType::Memo:
-        m_way = dropLineBreaks ? Way::Memo : Way::Text;
+        m_way = textFile ? Way::Memo : Way::Text;
         break;
     case FieldType::SmallInt:
     case FieldType::Integer:
@@ -92,8 +86,13 @@ FieldTextEncoder::FieldTextEncoder(const Field &field, const SqlDialect &dialect
         break;
     case FieldType::Boolean:
         m_way = Way::Boolean;
-        m_true = toCp1252(ExportText(field, QVariant(true)));
-        m_false = toCp1252(ExportText(field, QVariant(false)));
+        if (textFile) {
+            appendTextFileCp1252(m_true, ExportText(field, QVariant(true)), false);
+            appendTextFileCp1252(m_false, ExportText(field, QVariant(false)), false);
+        } else {
+            m_true = toCp1252(ExportText(field, QVariant(true)));
+            m_false = toCp1252(ExportText(field, QVariant(false)));
+        }
         break;
     case FieldType::DateTime:
         m_way = formatted ? Way::General : Way::DateTime;
@@ -112,13 +111,30 @@ QString FieldTextEncoder::ExportText(const Field &field, const QVariant &value)
     return field.DisplayTextOf(value);
 }
 
+void FieldTextEncoder::AppendTextFileText(QString &out, QStringView text, bool memo)
+{
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (!IsControl(c))
+            continue;
+        out += text.mid(from, i - from);
+        from = i + 1;
+        if (!(memo && (c == u'\n' || c == u'\r')))
+            out += QLatin1Char(' ');
+    }
+    out += text.mid(from);
+}
+
 void FieldTextEncoder::appendGeneral(QByteArray &out, const DbRow &row, int column) const
 {
     const QVariant value = m_dialect.fromDb(row.value(column), m_field.DataType());
-    if (m_dropLineBreaks && m_field.DataType() == FieldType::Memo)
-        appendWithoutLineBreaks(out, value.toString());
-    else
+    if (!m_textFile)
         appendCp1252(out, ExportText(m_field, value));
+    else if (m_field.DataType() == FieldType::Memo)
+        appendTextFileCp1252(out, value.toString(), true);
+    else
+        appendTextFileCp1252(out, ExportText(m_field, value), false);
 }
 
 void FieldTextEncoder::append(QByteArray &out, const DbRow &row, int column)
@@ -128,7 +144,9 @@ void FieldTextEncoder::append(QByteArray &out, const DbRow &row, int column)
         return; // an empty field has no text, in every type
     switch (m_way) {
     case Way::Text:
-        if (kind == DbRow::Kind::Text && appendUtf8AsCp1252(out, row.utf8(column)))
+        // A text with a control character takes the general way, which writes it as a blank.
+        if (kind == DbRow::Kind::Text
+            && (m_textFile ? appendPlainUtf8AsCp1252(out, row.utf8(column)) : appendUtf8AsCp1252(out, row.utf8(column))))
             return;
         break;
     case Way::Memo:
@@ -140,7 +158,7 @@ void FieldTextEncoder::append(QByteArray &out, const DbRow &row, int column)
             bool ok = true;
             for (qsizetype i = 0; ok && i <= text.size(); ++i) {
                 if (i == text.size() || text[i] == '\n' || text[i] == '\r') {
-                    ok = appendUtf8AsCp1252(out, text.sliced(from, i - from));
+                    ok = appendPlainUtf8AsCp1252(out, text.sliced(from, i - from));
                     from = i + 1;
                 }
             }

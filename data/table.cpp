@@ -1728,6 +1728,14 @@ bool Table::changeOrder(const QString &name, const QStringList &fields)
     return true;
 }
 
+Field *Table::OrderField() const
+{
+    // The last key part is the row identity, which every order ends with.
+    if (!Active() || m_key.size() < 2 || m_key.front().field < 0)
+        return nullptr;
+    return m_fieldList.value(m_key.front().field);
+}
+
 QStringList Table::IndexNames()
 {
     QStringList names;

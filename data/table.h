@@ -140,6 +140,10 @@ public:
     bool SetIndexName(const QString &name);
     QStringList IndexFieldNames() const { return m_indexFields; }
     bool SetIndexFieldNames(const QStringList &fields);
+    // The field the records are ordered by first (nullptr in the table's own order), and
+    // whether the order runs downwards.
+    Field *OrderField() const;
+    bool OrderDescending() const { return m_descending; }
     QStringList IndexNames();                 // the table's indexes by name
     bool HasIndex(const QString &name);
     // Adds an index; fields are field names joined by ';'.

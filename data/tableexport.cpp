@@ -10,6 +10,7 @@
 #include "systemqueries.h"
 #include "table.h"
 #include "tableops.h"
+#include "terrorform.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -81,21 +82,58 @@ QList<Field *> visibleFields(const Table &table)
     return out;
 }
 
-// Walks the table from the first record to the end, calling `each` on every record. False
-// when the table could not be read to its end (the guarded first move reports its failure) or
-// `each` asked to stop.
-bool forEachRecord(Table &table, const std::function<bool()> &each)
+// How a walk through the table ended.
+enum class Walk {
+    Done,    // every record was handed over
+    Stopped, // the callback asked to stop (its output failed)
+    Failed,  // the table could not be read to its end; the failure has been reported
+};
+
+} // namespace
+
+void ReportTableReadFailure(const Table &table, const QString &heading, const QString &logLine)
+{
+    const DbError &e = table.LastError();
+    // A handler that stopped the walk did so on purpose.
+    if (e.aborted)
+        return;
+    const QString why = e.detail.isEmpty() ? e.message : e.message + QStringLiteral(": ") + e.detail;
+    DatabaseErrorText(e.code, heading, why);
+    WriteLog(QStringLiteral("FEIL: ") + logLine + QStringLiteral(": ") + why);
+}
+
+namespace {
+
+// What an export reports when its table cannot be read.
+struct ReadReport {
+    QString heading;
+    QString logLine;
+};
+
+ReadReport exportReport(const Table &table, const QString &path)
+{
+    const QString what = path.isEmpty() ? table.TableName()
+                                        : table.TableName() + QStringLiteral(" til ") + QDir::toNativeSeparators(path);
+    return {QStringLiteral("Feil under eksport av ") + table.TableName(),
+            QStringLiteral("Eksport av ") + what + QStringLiteral(" avbrutt, ingenting skrevet")};
+}
+
+// Walks the table from the first record to the end, calling `each` on every record. The
+// guarded first move reports its own failure; a later one is reported with `report`.
+Walk forEachRecord(Table &table, const ReadReport &report, const std::function<bool()> &each)
 {
     ControlsOff off(table);
     if (!TableFirst(table))
-        return false;
+        return Walk::Failed;
     while (!table.Eof()) {
         if (!each())
-            return false;
-        if (!table.Next())
-            return false;
+            return Walk::Stopped;
+        if (!table.Next()) {
+            ReportTableReadFailure(table, report.heading, report.logLine);
+            return Walk::Failed;
+        }
     }
-    return true;
+    return Walk::Done;
 }
 
 // A table whose records are its stored fields alone, with nothing that must run on each
@@ -110,35 +148,58 @@ bool scannable(const Table &table)
     return true;
 }
 
+// The scan of the stored fields, from the first record, as forEachRecord walks them. The
+// table is left at its end, as a walk through it leaves it.
+Walk scanRecords(Table &table, const ReadReport &report, const std::function<bool(const DbRow &)> &each)
+{
+    ControlsOff off(table);
+    // The guarded first move posts a pending edit and reports a table that cannot be read.
+    if (!TableFirst(table))
+        return Walk::Failed;
+    bool stopped = false;
+    const bool read = table.ScanStoredFields([&](const DbRow &row) {
+        stopped = !each(row);
+        return !stopped;
+    });
+    if (stopped)
+        return Walk::Stopped;
+    if (!read) {
+        ReportTableReadFailure(table, report.heading, report.logLine);
+        return Walk::Failed;
+    }
+    table.Last();
+    return Walk::Done;
+}
+
 // A record's value of the field with the given index, in the field's type.
 using RecordValue = std::function<QVariant(int field)>;
 
 // The same walk, handing `each` the record's values: from one scan where the table allows,
 // otherwise from the cursor.
-bool forEachRecordValues(Table &table, const std::function<bool(const RecordValue &)> &each)
+Walk forEachRecordValues(Table &table, const ReadReport &report, const std::function<bool(const RecordValue &)> &each)
 {
     if (!scannable(table)) {
         const RecordValue fromCursor = [&table](int i) { return table.Fields()[i]->Value(); };
-        return forEachRecord(table, [&] { return each(fromCursor); });
+        return forEachRecord(table, report, [&] { return each(fromCursor); });
     }
-    ControlsOff off(table);
-    if (!TableFirst(table))
-        return false;
     const SqlDialect &dialect = table.Engine()->dialect();
     const DbRow *current = nullptr;
     // The value the cursor would make of the column.
     const RecordValue fromRow = [&](int i) { return dialect.fromDb(current->value(i), table.Fields()[i]->DataType()); };
-    bool stopped = false;
-    const bool read = table.ScanStoredFields([&](const DbRow &row) {
+    return scanRecords(table, report, [&](const DbRow &row) {
         current = &row;
-        stopped = !each(fromRow);
-        return !stopped;
+        return each(fromRow);
     });
-    if (!read || stopped)
-        return false;
-    // Left at its end, as a walk through it leaves it.
-    table.Last();
-    return true;
+}
+
+// The message of a file that could not be written to its end, as the text-file operations
+// word theirs: the file, the system's error number and what it means.
+QString writeFailureText(const QString &path, int code)
+{
+    return QStringLiteral("Feil under skriving av fil: %1  (%2: %3)")
+        .arg(QDir::toNativeSeparators(path))
+        .arg(code)
+        .arg(QString::fromLocal8Bit(std::strerror(code)));
 }
 
 QString fourDecimals(double v)
@@ -162,13 +223,17 @@ QString quoted(const QString &text)
     return QLatin1Char('\'') + s + QLatin1Char('\'');
 }
 
-bool writeLines(ExportWriter &out, const std::function<bool(const ScriptLineSink &)> &produce, int *error)
+// A script's lines into the file; false when a line could not be written or the table
+// could not be read. The file is in place only when every line is in it.
+bool writeLines(ExportWriter &out, const std::function<Walk(const ScriptLineSink &)> &produce, int *error)
 {
-    const bool ok = produce([&](const QString &line) { return out.writeLine(line) == 0; });
+    const Walk walk = produce([&](const QString &line) { return out.writeLine(line) == 0; });
+    if (walk == Walk::Failed)
+        out.abandon();
     const int rc = out.close();
     if (error)
-        *error = rc;
-    return ok && rc == 0;
+        *error = walk == Walk::Failed ? 0 : rc;
+    return walk == Walk::Done && rc == 0;
 }
 
 } // namespace
@@ -218,13 +283,12 @@ bool WriteTableHtml(Table &table, const QString &heading, const QString &path, i
         out.writeLine(HtmlHeaderCell(HtmlEscape(fields[i]->DisplayLabel()), pct[i]));
     out.writeLine(HtmlRowEnd());
 
-    // A table that cannot be read still gets a whole page; the rows read so far stay in it.
     const QString cellStart = HtmlCellStart();
     const QString cellEnd = HtmlCellEnd();
     const QString rowStart = HtmlRowStart();
     const QString rowEnd = HtmlRowEnd();
     const qsizetype cellRoom = HtmlLineLimit - cellStart.size() - cellEnd.size();
-    forEachRecordValues(table, [&](const RecordValue &value) {
+    const Walk walk = forEachRecordValues(table, exportReport(table, path), [&](const RecordValue &value) {
         out.writeLine(rowStart);
         for (const Field *f : fields) {
             // Cells that fit are written in their parts, the same line as HtmlCell gives.
@@ -238,7 +302,13 @@ bool WriteTableHtml(Table &table, const QString &heading, const QString &path, i
         // A failed write ends the walk: the rest could not be written either.
         return out.error() == 0;
     });
-
+    // A page that lacks rows of its table would look whole in the browser: none is left.
+    if (walk == Walk::Failed) {
+        out.abandon();
+        if (error)
+            *error = 0;
+        return false;
+    }
     out.writeLine(HtmlTableEnd());
     out.writeLine(HtmlEnd());
     rc = out.close();
@@ -252,13 +322,15 @@ bool ExportTableHtml(Table &table, const QString &heading, QString *error)
     const QString path = QDir::current().filePath(HtmlExportFileName(table.TableName()));
     int rc = 0;
     if (!WriteTableHtml(table, heading, path, &rc)) {
-        const QString message = QStringLiteral("Feil under skriving av fil: %1  (%2: %3)")
-                                    .arg(QDir::toNativeSeparators(path))
-                                    .arg(rc)
-                                    .arg(QString::fromLocal8Bit(std::strerror(rc)));
-        WriteLog(QStringLiteral("FEIL: ") + message);
-        if (error)
-            *error = message;
+        // A table that could not be read has been reported already.
+        if (rc != 0) {
+            const QString message = writeFailureText(path, rc);
+            WriteLog(QStringLiteral("FEIL: ") + message);
+            if (error)
+                *error = message;
+        } else if (error) {
+            error->clear();
+        }
         return false;
     }
     OpenDocument(path);
@@ -277,22 +349,10 @@ void appendTextLine(QString &line, const Table &table)
         if (!first)
             line += QLatin1Char('\t');
         first = false;
-        if (f->DataType() == FieldType::Memo) {
-            // The text between its line breaks, without copying it first.
-            const QString text = f->Value().toString();
-            const QStringView all(text);
-            qsizetype from = 0;
-            for (qsizetype i = 0; i < all.size(); ++i) {
-                const char16_t c = all[i].unicode();
-                if (c == u'\n' || c == u'\r') {
-                    line += all.mid(from, i - from);
-                    from = i + 1;
-                }
-            }
-            line += all.mid(from);
-        } else {
-            line += fieldText(*f);
-        }
+        if (f->DataType() == FieldType::Memo)
+            FieldTextEncoder::AppendTextFileText(line, f->Value().toString(), true);
+        else
+            FieldTextEncoder::AppendTextFileText(line, fieldText(*f), false);
     }
 }
 
@@ -308,21 +368,16 @@ QString TableTextLine(const Table &table)
 namespace {
 
 // The text file from one scan: each field's text written straight from the row.
-void exportTextScanned(Table &table, TextFile &file)
+Walk exportTextScanned(Table &table, ExportWriter &out, const ReadReport &report)
 {
-    ControlsOff off(table);
-    // The guarded first move posts a pending edit and reports a table that cannot be read.
-    if (!TableFirst(table))
-        return;
     std::vector<FieldTextEncoder> encoders;
     for (const Field *f : table.Fields())
         encoders.emplace_back(*f, table.Engine()->dialect(), true);
-    // Lines go out a few dozen kilobytes at a time; a write that fails leaves those lines
-    // out, and the next ones are tried all the same.
+    // Lines go out a few dozen kilobytes at a time.
     constexpr qsizetype ChunkSize = 1 << 16;
     QByteArray chunk;
     chunk.reserve(2 * ChunkSize);
-    const bool read = table.ScanStoredFields([&](const DbRow &row) {
+    const Walk walk = scanRecords(table, report, [&](const DbRow &row) {
         for (size_t i = 0; i < encoders.size(); ++i) {
             if (i > 0)
                 chunk += '\t';
@@ -330,52 +385,51 @@ void exportTextScanned(Table &table, TextFile &file)
         }
         chunk.append("\r\n", 2);
         if (chunk.size() >= ChunkSize) {
-            file.writeBytes(chunk);
+            // The rest could not be written either.
+            if (out.writeBytes(chunk) != 0)
+                return false;
             chunk.resize(0);
         }
         return true;
     });
-    if (!chunk.isEmpty())
-        file.writeBytes(chunk);
-    // The table is left at its end, as a walk through it leaves it.
-    if (read)
-        table.Last();
+    if (walk == Walk::Done && !chunk.isEmpty() && out.writeBytes(chunk) != 0)
+        return Walk::Stopped;
+    return walk;
+}
+
+Walk exportTextWalked(Table &table, ExportWriter &out, const ReadReport &report)
+{
+    QString line;
+    return forEachRecord(table, report, [&] {
+        line.resize(0);
+        appendTextLine(line, table);
+        return out.writeLine(line) == 0;
+    });
 }
 
 } // namespace
 
 bool TableExportText(Table &table, const QString &fileName)
 {
-    TextFile file;
-    if (CreateTextFile(file, fileName) != 0)
+    ExportWriter out;
+    if (const int rc = out.create(fileName); rc != 0) {
+        ShowTextFileFailure(QStringLiteral("Feil under oppretting av ny fil: %1  (%2)").arg(fileName).arg(rc));
         return false;
-    if (scannable(table)) {
-        exportTextScanned(table, file);
-        return CloseTextFile(file) == 0;
     }
-    // Lines go out a few dozen kilobytes at a time (the file adds the line end after each
-    // write); a write that fails leaves those lines out, and the next ones are tried all the
-    // same.
-    constexpr qsizetype ChunkSize = 1 << 15;
-    QString chunk;
-    chunk.reserve(2 * ChunkSize);
-    int lines = 0; // in the chunk; a line may be empty
-    auto writeChunk = [&] {
-        if (lines > 0)
-            WriteTextLine(file, chunk);
-        chunk.resize(0);
-        lines = 0;
-    };
-    forEachRecord(table, [&] {
-        if (lines++ > 0)
-            chunk += QLatin1String("\r\n");
-        appendTextLine(chunk, table);
-        if (chunk.size() >= ChunkSize)
-            writeChunk();
-        return true;
-    });
-    writeChunk();
-    return CloseTextFile(file) == 0;
+    const ReadReport report = exportReport(table, fileName);
+    const Walk walk = scannable(table) ? exportTextScanned(table, out, report) : exportTextWalked(table, out, report);
+    // A file that lacks records of its table cannot be told from a whole one: none is left.
+    if (walk == Walk::Failed) {
+        out.abandon();
+        return false;
+    }
+    if (const int rc = out.close(); rc != 0) {
+        const QString message = writeFailureText(fileName, rc);
+        WriteLog(QStringLiteral("FEIL: ") + message);
+        ShowTextFileFailure(message);
+        return false;
+    }
+    return true;
 }
 
 // --- Printed listing -------------------------------------------------------------------------
@@ -513,7 +567,9 @@ QString SqlValue(const Field &field)
     return sqlValueOf(field, field.Value());
 }
 
-bool SqlInsertScript(const ScriptLineSink &sink, Table &table, const QString &name)
+namespace {
+
+Walk insertScript(const ScriptLineSink &sink, Table &table, const QString &name, const ReadReport &report)
 {
     WaitCursor wait;
     QStringList names;
@@ -521,7 +577,7 @@ bool SqlInsertScript(const ScriptLineSink &sink, Table &table, const QString &na
         names << f->FieldName();
     const QString insert = QStringLiteral("INSERT INTO ") + name + QLatin1Char('(') + names.join(QLatin1Char(','))
         + QLatin1Char(')');
-    return forEachRecordValues(table, [&](const RecordValue &value) {
+    return forEachRecordValues(table, report, [&](const RecordValue &value) {
         QString values = QStringLiteral("values(");
         bool first = true;
         for (const Field *f : table.Fields()) {
@@ -535,9 +591,21 @@ bool SqlInsertScript(const ScriptLineSink &sink, Table &table, const QString &na
     });
 }
 
-void SqlInsertScript(QStringList &list, Table &table, const QString &name)
+} // namespace
+
+bool SqlInsertScript(const ScriptLineSink &sink, Table &table, const QString &name)
 {
-    SqlInsertScript([&](const QString &line) { list << line; return true; }, table, name);
+    return insertScript(sink, table, name, exportReport(table, QString())) == Walk::Done;
+}
+
+bool SqlInsertScript(QStringList &list, Table &table, const QString &name)
+{
+    const qsizetype before = list.size();
+    if (SqlInsertScript([&](const QString &line) { list << line; return true; }, table, name))
+        return true;
+    // Part of a script would pass for the whole of it.
+    list.resize(before);
+    return false;
 }
 
 bool WriteSqlCreateScript(Table &table, const QString &name, const QString &path, int *error)
@@ -551,7 +619,7 @@ bool WriteSqlCreateScript(Table &table, const QString &name, const QString &path
     }
     return writeLines(out, [&](const ScriptLineSink &sink) {
         SqlCreateScript(sink, table, name);
-        return true;
+        return Walk::Done;
     }, error);
 }
 
@@ -564,5 +632,7 @@ bool WriteSqlInsertScript(Table &table, const QString &name, const QString &path
             *error = rc;
         return false;
     }
-    return writeLines(out, [&](const ScriptLineSink &sink) { return SqlInsertScript(sink, table, name); }, error);
+    return writeLines(out, [&](const ScriptLineSink &sink) {
+        return insertScript(sink, table, name, exportReport(table, path));
+    }, error);
 }

@@ -8,6 +8,11 @@
 // its current filter and order, with its bound controls disabled, and hold one record at a
 // time: a table of a million records is written without being read into memory. They leave
 // the table at its end.
+//
+// A table that cannot be read to its end (a damaged database file, a lost connection) is
+// reported in the database error window and the log, and its export leaves nothing behind
+// that could pass for the whole table: no file, no script lines. A file is written beside
+// its target and takes the target's place only once it is whole (ExportWriter).
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -27,23 +32,33 @@ QString HtmlExportFileName(const QString &tableName);
 QStringList HtmlColumnWidths(const QList<int> &widths);
 
 // Writes the page to `path`; false with the system's error number in `error` when the file
-// cannot be created or written (the page is then incomplete).
+// cannot be created or written, or with 0 there when the table could not be read (reported
+// already). On a failure an earlier file at `path` stays as it was.
 bool WriteTableHtml(Table &table, const QString &heading, const QString &path, int *error = nullptr);
 
 // Writes the page to HtmlExportFileName in the working folder and opens it with the desktop's
-// browser. On a failure nothing is opened and `error` holds the message for the user.
+// browser. On a failure nothing is opened; `error` holds the message for the user when the
+// file could not be written, and is empty when the table could not be read (reported already).
 bool ExportTableHtml(Table &table, const QString &heading, QString *error = nullptr);
 
 // --- Text file -------------------------------------------------------------------------------
 
 // One line per record: every field in field order separated by one tab, memos as their whole
-// text without line feeds and carriage returns. When the file cannot be created the message
-// of CreateTextFile is shown and nothing is exported; false then. A record whose line cannot
-// be written is left out and the export goes on.
+// text without line feeds and carriage returns, and every other control character of a text
+// (a tab, a line break in a text field, NUL) as a blank, so that each line holds exactly the
+// table's fields. When the file cannot be created the message of CreateTextFile is shown and
+// nothing is exported; when it cannot be written to its end (a full disk) the box names the
+// file and the cause. False then, and on a table that cannot be read; no file is left.
 bool TableExportText(Table &table, const QString &fileName);
 
 // The line of the current record.
 QString TableTextLine(const Table &table);
+
+// Reports a table that could not be read to its end as the other table operations report
+// their failures: the error window with `heading` over the database's own words, and the log,
+// where `logLine` is an error line of its own ("FEIL: ") so that the closing summary counts
+// it. A handler's silent abort stays silent.
+void ReportTableReadFailure(const Table &table, const QString &heading, const QString &logLine);
 
 // --- Printed listing -------------------------------------------------------------------------
 
@@ -71,13 +86,15 @@ void SqlCreateScript(const ScriptLineSink &sink, Table &table, const QString &na
 // "values(...);". Strings are quoted with their apostrophes (and backslashes) doubled; numbers,
 // dates and times have four decimals, dates as days since 30 December 1899; an empty field is
 // NULL.
-void SqlInsertScript(QStringList &list, Table &table, const QString &name);
+// False, with nothing appended, when the table could not be read to its end.
+bool SqlInsertScript(QStringList &list, Table &table, const QString &name);
 // The same line by line; false when the table could not be read to its end or the sink
 // stopped.
 bool SqlInsertScript(const ScriptLineSink &sink, Table &table, const QString &name);
 
 // The script lines written straight to a file; false with the system's error number in
-// `error` when it cannot be created or written.
+// `error` when it cannot be created or written, or with 0 there when the table could not be
+// read (reported already).
 bool WriteSqlCreateScript(Table &table, const QString &name, const QString &path, int *error = nullptr);
 bool WriteSqlInsertScript(Table &table, const QString &name, const QString &path, int *error = nullptr);
 

@@ -90,11 +90,12 @@ private:
 };
 
 // Ctrl+F8: the table as an HTML page in the browser; a file that cannot be written is
-// reported here, since the export itself shows nothing.
+// reported here, since the export itself shows nothing (a table it cannot read it reports
+// itself).
 void exportHtml(Table &table)
 {
     QString error;
-    if (ExportTableHtml(table, table.TableName(), &error))
+    if (ExportTableHtml(table, table.TableName(), &error) || error.isEmpty())
         return;
     QMessageBox box(QMessageBox::Critical, QStringLiteral("FEIL"), error, QMessageBox::Ok);
     box.exec();
@@ -244,6 +245,16 @@ void TableAddIndex(Table &table, const QString &name, const QString &fields, Ind
     if (!table.Active())
         return;
     const bool wasExclusive = table.Exclusive();
+    // Reopening runs the table's open events, which may move the cursor (the complaint table
+    // goes to its last record): the user stays on the record they were on. The bound
+    // controls wait meanwhile instead of showing the records the reopening passes through.
+    const Bookmark here = table.IsEmpty() ? Bookmark() : table.GetBookmark();
+    table.DisableControls();
+    auto release = [&] {
+        if (here.isValid() && table.Active() && table.GetBookmark() != here)
+            table.GotoBookmark(here);
+        table.EnableControls();
+    };
     bool ok = true;
     if (!wasExclusive) {
         table.Close();
@@ -255,6 +266,7 @@ void TableAddIndex(Table &table, const QString &name, const QString &fields, Ind
             const DbError why = table.LastError();
             table.SetExclusive(false);
             table.Open();
+            release();
             DatabaseErrorText(reportedCode(why),
                               QStringLiteral("Kan ikke lage index: ") + name + QStringLiteral(" (felt:")
                                   + fields + QStringLiteral(")"),
@@ -268,9 +280,12 @@ void TableAddIndex(Table &table, const QString &name, const QString &fields, Ind
         table.SetExclusive(false);
         ok = table.Open();
     }
-    if (!ok)
-        fail(table, QStringLiteral("Kan ikke lage index: ") + name + QStringLiteral(" (felt:") + fields
-                        + QStringLiteral(")"));
+    const DbError why = table.LastError();
+    release();
+    if (!ok && !why.aborted)
+        DatabaseErrorText(reportedCode(why), QStringLiteral("Kan ikke lage index: ") + name + QStringLiteral(" (felt:")
+                                                 + fields + QStringLiteral(")"),
+                          table.TableName());
 }
 
 bool TableChangeAlias(Table &table)

@@ -116,8 +116,11 @@ void TInfoDialog::ComboBox1Change(int index)
     QStringList lines;
     if (index == CreateScript)
         SqlCreateScript(lines, *m_table, m_table->TableName());
-    else
-        SqlInsertScript(lines, *m_table, m_table->TableName());
+    else if (!SqlInsertScript(lines, *m_table, m_table->TableName())) {
+        // Reported; part of the script is not shown as if it were all of it.
+        Memo1->hide();
+        return;
+    }
     Memo1->setPlainText(lines.join(QLatin1Char('\n')));
     Memo1->show();
 }

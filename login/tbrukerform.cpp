@@ -1,6 +1,7 @@
 #include "tbrukerform.h"
 
 #include "clientconfig.h"
+#include "dialogs.h"
 #include "connection.h"
 #include "dataflags.h"
 #include "hostsfile.h"
@@ -12,6 +13,7 @@
 #include "terrorform.h"
 #include "ticmpclient.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QFile>
 #include <QGuiApplication>
@@ -83,6 +85,7 @@ void TBrukerform::FormCreate(const QStringList &arguments)
     eProtocol->setCurrentText(ClientConfigReadProtocol());
 
     LoadSettings();
+    m_loadedUser = Edit1->text();
     resize(width(), CollapsedHeight);
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
@@ -107,7 +110,10 @@ void TBrukerform::LoadSettings()
     eAlias->setText(ReadNetAlias());
     ePassord->setText(storedPassword());
     InifilAlias->setChecked(ReadSetting(QStringLiteral("INI_ALIAS")) == QLatin1String("1"));
-    UseConfigServer->setChecked(ReadSettingBool(QStringLiteral("UseConfigServer")));
+    // The settings cannot be fetched from a configuration server before the file transfer
+    // exists: a stored UseConfigServer=1 would tick a box that could not be cleared and would
+    // skip the login's save. The box stays clear and disabled; the stored key is kept.
+    UseConfigServer->setChecked(false);
     ConfigServer->setEnabled(UseConfigServer->isChecked());
     ConfigServer->setText(ReadSetting(QStringLiteral("ConfigServer")));
     ConfigLabel->setEnabled(ConfigServer->isEnabled());
@@ -123,6 +129,13 @@ void TBrukerform::SaveSettings()
 
 void TBrukerform::Save()
 {
+    // Every switch of file below flushes the file it leaves; the first failure is the one
+    // the user is told about (the store has logged the switches' failures itself).
+    QString failure;
+    auto note = [&failure](bool flushed) {
+        if (!flushed && failure.isEmpty())
+            failure = SettingsErrorText();
+    };
     // 1. The settings may follow the database: its own file in the etc folder. The alias
     // names a file there, so it may not reach into other folders.
     if (InifilAlias->isChecked()) {
@@ -131,7 +144,7 @@ void TBrukerform::Save()
         const bool plainName = !alias.isEmpty() && !alias.contains(QLatin1Char('/'))
                                && !alias.contains(QLatin1Char('\\')) && !alias.startsWith(QLatin1Char('.'));
         if (plainName)
-            OpenSettingsFile(EtcFolder() + alias + QStringLiteral(".ini"));
+            note(OpenSettingsFile(EtcFolder() + alias + QStringLiteral(".ini")));
     } else {
         WriteSetting(QStringLiteral("INI_ALIAS"), QStringLiteral("0"));
     }
@@ -140,7 +153,7 @@ void TBrukerform::Save()
     WriteSettingBool(QStringLiteral("Login_Remember"), Husk->isChecked());
     // 3. The password is kept (scrambled, as the suite's other programs read it) only for a
     // remembered login.
-    OpenUserSettings();
+    note(OpenUserSettings());
     SaveSettings();
     // Some passwords scramble into a line break or a NUL, which no line of the settings file
     // can hold: such a password is not remembered rather than stored damaged.
@@ -154,7 +167,7 @@ void TBrukerform::Save()
         if (Husk->isChecked())
             WriteLog(QStringLiteral("ADVARSEL: Passordet kan ikke huskes i innstillingsfilen"));
     }
-    OpenMainSettings();
+    note(OpenMainSettings());
     SaveSettings();
     // 4.
     const bool written = ClientConfigWriteServerName(eServer->text())
@@ -162,18 +175,30 @@ void TBrukerform::Save()
     if (!written)
         DatabaseErrorText(0, QStringLiteral("Kan ikke skrive til registeret"),
                           QStringLiteral("Mangler rettigheter for bruker, kontakt Administrator"));
-    // 5.
-    FlushSettings();
+    // 5. The login goes on either way: the settings stay in memory for the next flush.
+    if (!FlushSettings()) {
+        // A switch above that failed for the same reason has put it in the log already.
+        if (SettingsErrorText() != failure)
+            WriteLog(QStringLiteral("FEIL: Kan ikke lagre innstillingene: %1").arg(SettingsErrorText()));
+        note(false);
+    }
+    if (!failure.isEmpty())
+        ShowMessageWindow(QStringLiteral("Kan ikke lagre innstillingene"), failure, QString(), MsgInformation);
     m_saved = true;
 }
 
 void TBrukerform::Edit1Exit()
 {
+    // The user file is named by the name in upper case. The same user's settings again would
+    // only throw away what was typed since, a password above all.
+    if (Edit1->text().toUpper() == m_loadedUser.toUpper())
+        return;
     SetCurrentUserName(Edit1->text());
     eAlias->setText(ReadNetAlias());
     OpenUserSettings();
     LoadSettings();
     OpenMainSettings();
+    m_loadedUser = Edit1->text();
 }
 
 void TBrukerform::eProtocolChange()
@@ -303,8 +328,13 @@ void TBrukerform::showEvent(QShowEvent *event)
 
 bool TBrukerform::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == Edit1 && event->type() == QEvent::FocusOut)
-        Edit1Exit();
+    // Leaving the name counts only for another control of this window: not for another
+    // window, nor the field's own context menu, which leave the focus where it was.
+    if (watched == Edit1 && event->type() == QEvent::FocusOut) {
+        const QWidget *next = QApplication::focusWidget();
+        if (next && next != Edit1 && isAncestorOf(next))
+            Edit1Exit();
+    }
     else if (watched == eServer && event->type() == QEvent::MouseButtonDblClick)
         eServerDblClick();
     return QDialog::eventFilter(watched, event);

@@ -63,6 +63,7 @@ private:
     bool m_inProtocolChange = false;
     bool m_closing = false;
     bool m_saved = false;
+    QString m_loadedUser; // whose own settings the fields show
 };
 
 // Shows the login window modally. True when the user confirmed with a user name; the login is

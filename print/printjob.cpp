@@ -247,6 +247,12 @@ void PrintJob::NextPage()
     PageHeader();
 }
 
+void PrintJob::AbortJob()
+{
+    if (m_painter.isActive())
+        stopRunningJob(true);
+}
+
 void PrintJob::EndJob()
 {
     if (!m_painter.isActive())

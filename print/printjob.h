@@ -34,6 +34,9 @@ public:
     bool PrintLine(const QString &text);
     void NextPage();
     void EndJob();
+    // Throws the running document away: nothing reaches the printer, and a PDF file of it is
+    // removed, so that a printout that could not be finished never passes for a whole one.
+    void AbortJob();
 
     void SetBold(bool on);
     void SetBodyFont();

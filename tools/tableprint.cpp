@@ -38,27 +38,35 @@ bool PrintTable(Table &table, const QString &title)
     if (gui)
         QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool begun = job.BeginJob(ReadSetting(QStringLiteral("Firma_Navn")), title);
+    bool whole = begun;
     if (begun) {
         job.PageHeader();
         const QString heading = TablePrintHeading(table);
         printHeading(job, heading);
         table.DisableControls();
-        if (TableFirst(table)) {
-            while (!table.Eof()) {
-                if (!job.PrintLine(TablePrintRecordLine(table))) {
-                    job.NextPage();
-                    printHeading(job, heading);
-                }
-                if (!table.Next())
-                    break;
+        whole = TableFirst(table);
+        while (whole && !table.Eof()) {
+            if (!job.PrintLine(TablePrintRecordLine(table))) {
+                job.NextPage();
+                printHeading(job, heading);
+            }
+            if (!table.Next()) {
+                ReportTableReadFailure(table, QStringLiteral("Feil under utskrift av ") + table.TableName(),
+                                       QStringLiteral("Utskrift av ") + table.TableName()
+                                           + QStringLiteral(" avbrutt, ingenting skrevet ut"));
+                whole = false;
             }
         }
         table.EnableControls();
-        job.EndJob();
+        // A listing that lacks records would pass for the whole table.
+        if (whole)
+            job.EndJob();
+        else
+            job.AbortJob();
     }
     if (gui)
         QApplication::restoreOverrideCursor();
-    return begun;
+    return whole;
 }
 
 void InstallTablePrintKey()

@@ -7,7 +7,8 @@ class Table;
 
 // Chooses the printer (nothing is printed when the user cancels, false then) and prints the
 // table from its first record to its end under the company name and `title`. The table is
-// left at its end.
+// left at its end. A table that cannot be read to its end is reported, and the printout is
+// thrown away (a PDF file of it removed); false then.
 bool PrintTable(Table &table, const QString &title);
 
 // Makes Ctrl+P in a table window (TableKeyCommand) print its table with the table name as

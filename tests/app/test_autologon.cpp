@@ -65,7 +65,7 @@ TEST(Autologon, StartsOnTheEmbeddedDatabaseShowsTheMainWindowAndClosesEveryTable
         ASSERT_TRUE(QDir().mkpath(root + "/work"));
         ASSERT_TRUE(testenv::writeFile(base + "etc/VARNHOLT.INI",
                                        "[STANDARD]\r\nLogToFile=1\r\nVerboseLogging=1\r\nNet_Protokoll=Single User\r\n"
-                                       "Database_Firma_\xC5pnes=1\r\nDatabase_Salg_\xC5pnes=1\r\n"
+                                       "Database_Salg_\xC5pnes=1\r\n"
                                        + c.extraSetting));
         QProcess program;
         program.setProgram(kProgram);
@@ -106,8 +106,12 @@ TEST(Autologon, StartsOnTheEmbeddedDatabaseShowsTheMainWindowAndClosesEveryTable
             const QString table = l.section(':', 2).section(' ', 0, 0);
             (l.contains(" åpnes av ") ? opens : closes) << table;
         }
-        EXPECT_EQ(opens, QStringList({"Lever", "Kontakt", "o99", "ov99", "reklamasjon", "f99", "fv99", "t99", "tv99"}));
-        EXPECT_EQ(closes, QStringList({"ov99", "o99", "reklamasjon", "fv99", "f99", "tv99", "t99", "Kontakt", "Lever"}));
+        // Without keys of their own the employees and the companies with their contacts open
+        // too: the record window looks them up.
+        EXPECT_EQ(opens, QStringList({"Ansatt", "Lever", "Kontakt", "o99", "ov99", "reklamasjon", "f99", "fv99", "t99",
+                                      "tv99"}));
+        EXPECT_EQ(closes, QStringList({"ov99", "o99", "reklamasjon", "fv99", "f99", "tv99", "t99", "Ansatt", "Kontakt",
+                                       "Lever"}));
         ASSERT_FALSE(lines.isEmpty());
         EXPECT_EQ(lines.last(), "AVSLUTTER PROGRAM. 0 feilmeldinger og 0 advarsler");
 

@@ -4,6 +4,7 @@
 // hooks and the export through the save dialog.
 #include "complaintstatus.h"
 #include "dbgrid.h"
+#include "dbnavigator.h"
 #include "settings.h"
 #include "sqliteengine.h"
 #include "tableops.h"
@@ -360,6 +361,51 @@ private slots:
         typeSearch(QStringLiteral("12"));
         QTest::mouseClick(m_form->SmalLet, Qt::LeftButton);
         QCOMPARE(currentId(), qint64(10));
+    }
+
+    void aSearchWithoutAHitSaysSoUntilTheNextMove()
+    {
+        pickFilter(0);
+        QLabel *message = m_form->SearchMessage;
+        DBNavigator *nav = m_form->DBNavigator1;
+        const struct {
+            const char *name;
+            QToolButton *button;
+            QString text;
+        } cases[] = {
+            {"text", m_form->SpeedButton1, QStringLiteral("finnes ikke")},
+            {"number", m_form->SmalLet, QStringLiteral("999")},
+        };
+        for (const auto &c : cases) {
+            QTest::mouseClick(nav->Button(DBNavigator::nbFirst), Qt::LeftButton);
+            typeSearch(c.text);
+            QTest::mouseClick(c.button, Qt::LeftButton);
+            // The cursor rests on the last record, and the status bar says it is no hit.
+            QVERIFY2(currentId() == 10, c.name);
+            QVERIFY2(message->text() == "Fant ikke: " + c.text, qPrintable(message->text()));
+            QVERIFY2(message->isVisible(), c.name);
+            QCOMPARE(statusText(), QStringLiteral("11 poster"));
+            // From the last record nothing is found either, and it says so again.
+            typeSearch(c.text + "x");
+            QTest::mouseClick(c.button, Qt::LeftButton);
+            QVERIFY2(message->text() == "Fant ikke: " + c.text + "x", qPrintable(message->text()));
+            // The next move ends the message.
+            QTest::mouseClick(nav->Button(DBNavigator::nbPrior), Qt::LeftButton);
+            QVERIFY2(currentId() == 9, c.name);
+            QVERIFY2(message->text().isEmpty(), qPrintable(message->text()));
+        }
+
+        // A hit says nothing; a filter chosen ends a message as well.
+        QTest::mouseClick(nav->Button(DBNavigator::nbFirst), Qt::LeftButton);
+        typeSearch(QStringLiteral("øst"));
+        QTest::keyClick(m_form->LetEdit, Qt::Key_Return);
+        QCOMPARE(currentId(), qint64(2));
+        QVERIFY(message->text().isEmpty());
+        QTest::mouseClick(nav->Button(DBNavigator::nbLast), Qt::LeftButton);
+        QTest::keyClick(m_form->LetEdit, Qt::Key_Return);
+        QCOMPARE(message->text(), QStringLiteral("Fant ikke: øst"));
+        pickFilter(3);
+        QVERIFY(message->text().isEmpty());
     }
 
     void doubleClickAndInsertShowTheRecordWindow()

@@ -66,6 +66,44 @@ TEST(FileUtils, YearFilterCoversTheCalendarYear)
     EXPECT_EQ(CurrentYearFilter(), current);
 }
 
+TEST(FileUtils, TypedDatesInTheFormsADeskUses)
+{
+    const QDate today(2026, 12, 22);
+    const struct {
+        const char *typed;
+        QDate date; // invalid: refused
+    } cases[] = {
+        {"1.12", QDate(2026, 12, 1)},         {"1.12.", QDate(2026, 12, 1)},
+        {"24.12.26", QDate(2026, 12, 24)},    {"1.12.99", QDate(1999, 12, 1)},
+        {"05.03.07", QDate(2007, 3, 5)},      {"24.12.2026", QDate(2026, 12, 24)},
+        {"5.3.1961", QDate(1961, 3, 5)},      {" 01.01.2011 ", QDate(2011, 1, 1)},
+        {"2026-12-24", QDate(2026, 12, 24)},  {"2026-1-5", QDate(2026, 1, 5)},
+        {"29.2.24", QDate(2024, 2, 29)},      {"29.2.25", QDate()},
+        {"31.4", QDate()},                    {"0.12", QDate()},
+        {"1.13.2026", QDate()},               {"1.12.026", QDate()},
+        {"1.12.2", QDate()},                  {"123.12", QDate()},
+        {"1", QDate()},                       {"", QDate()},
+        {"1,12,26", QDate()},                 {"12/1/2026", QDate()},
+        {"26-12-24", QDate()},                {"1.12.26x", QDate()},
+        {"1.1.0000", QDate()},                {"\u0661.\u0661\u0662", QDate()},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ParseTypedDate(QString::fromUtf8(c.typed), today), c.date) << c.typed;
+    // d.m takes the year of the day it is typed on.
+    EXPECT_EQ(ParseTypedDate("1.12", QDate(2031, 1, 2)), QDate(2031, 12, 1));
+}
+
+TEST(FileUtils, TwoDigitYearsFallWithinEightyYearsBackAndNineteenAhead)
+{
+    const struct { int twoDigits, currentYear, year; } cases[] = {
+        {26, 2026, 2026}, {0, 2026, 2000}, {45, 2026, 2045}, {46, 2026, 1946}, {99, 2026, 1999},
+        {9, 2090, 2109},  {10, 2090, 2010}, {99, 2090, 2099}, {19, 2000, 2019}, {20, 2000, 1920},
+        {0, 2000, 2000},  {80, 2099, 2080}, {18, 2099, 2118}, {19, 2099, 2019},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(FullYearOf(c.twoDigits, c.currentYear), c.year) << c.twoDigits << " in " << c.currentYear;
+}
+
 TEST(FileUtils, YearIsLeapByTheGregorianRule)
 {
     for (int year = 1600; year <= 2400; ++year)

@@ -10,6 +10,7 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -32,6 +33,21 @@ QStringList temporaryFilesIn(const QString &folder)
         if (IsTemporaryFileName(name))
             out << name;
     return out;
+}
+
+// Whether a temporary file in the folder is locked by its writer.
+bool heldByAnother(const QString &folder)
+{
+    for (const QString &name : temporaryFilesIn(folder)) {
+        const int fd = ::open(QFile::encodeName(QDir(folder).filePath(name)).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+        ::close(fd);
+        if (held)
+            return true;
+    }
+    return false;
 }
 
 // Polls often: the moment to catch may be short.
@@ -134,7 +150,9 @@ TEST(ReplaceFileContent, WriterKilledHalfWayLeavesTheOldFileAndALeftoverThatIsCl
         ::_exit(0); // one write; the parent stops it long before it ends
     });
     ASSERT_GT(writer.pid(), 0);
-    ASSERT_TRUE(soon([&] { return !temporaryFilesIn(dir->path()).isEmpty(); }));
+    // Stopped only once it holds the lock on its file: stopped between creating and locking,
+    // its file would rightly count as a leftover.
+    ASSERT_TRUE(soon([&] { return heldByAnother(dir->path()); }));
     ASSERT_EQ(::kill(writer.pid(), SIGSTOP), 0);
     ASSERT_TRUE(soon([&] {
         const QByteArray status = testenv::readFile(QStringLiteral("/proc/%1/stat").arg(writer.pid()));

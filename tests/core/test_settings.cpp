@@ -272,6 +272,31 @@ TEST_F(SettingsTest, PerDatabaseFileBecomesTheSettingsFile)
     EXPECT_EQ(ReadNetAlias(), QStringLiteral("Lager"));
 }
 
+TEST_F(SettingsTest, ASwitchOfFilesLogsChangesAReadOnlyFileHoldsBackOnceAFile)
+{
+    open("[STANDARD]\r\n");
+    SetLogSwitch(true);
+    LogFileName();
+    QFile::remove(LogFilePath());
+    QFile::setPermissions(m_main, QFile::ReadOwner | QFile::ReadGroup);
+    WriteSetting("Firma_Navn", "Nytt AS");
+
+    // Every window placement switches files: each switch says it failed, the log says it once.
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_FALSE(OpenUserSettings()) << round;
+        EXPECT_EQ(SettingsErrorText(), m_main + " er skrivebeskyttet");
+        EXPECT_TRUE(OpenMainSettings()) << round;
+    }
+    EXPECT_EQ(ReadSetting("Firma_Navn"), QStringLiteral("Nytt AS"));
+    QStringList failures;
+    for (const QString &line : fromCp1252(testenv::readFile(LogFilePath())).split("\r\n"))
+        if (line.contains("FEIL:"))
+            failures << line.section(' ', 2);
+    EXPECT_EQ(failures, QStringList({"FEIL: Kan ikke lagre innstillingene: " + m_main + " er skrivebeskyttet"}));
+    EXPECT_EQ(LogErrorCount(), 1);
+    QFile::setPermissions(m_main, QFile::ReadOwner | QFile::WriteOwner);
+}
+
 TEST_F(SettingsTest, FailedFlushIsReportedAndLosesNothing)
 {
     open("[STANDARD]\r\nLogToFile=0\r\n");

@@ -14,6 +14,7 @@
 #include "serversession.h"
 #include "settings.h"
 #include "sqliteengine.h"
+#include "tablebackends.h"
 #include "tableops.h"
 #include "tdatafiler.h"
 #include "tvisprosessform.h"
@@ -423,6 +424,9 @@ TEST_F(Connection, AProtocolThatCannotBeServedEndsTheProcessWith4098)
 
 TEST_F(Connection, GroupsOpenOnTheirAliasesWithTheirModesAndMoveTheProgress)
 {
+    // Only the sales group: the companies and employees would open without keys of their own.
+    WriteSetting("Database_Firma_Åpnes", "0");
+    WriteSetting("Database_Personal_Åpnes", "0");
     makeAlias("Salgsdb");
     WriteSetting("Database_Salg_Mappe", "Salgsdb");
     WriteSetting("Database_Salg_Åpnes", "1");
@@ -457,6 +461,65 @@ TEST_F(Connection, GroupsOpenOnTheirAliasesWithTheirModesAndMoveTheProgress)
     EXPECT_EQ(watch.errors.first().second, "reklamasjon");
 }
 
+TEST_F(Connection, CompaniesAndEmployeesOpenWithoutKeysOfTheirOwnAndAStoredZeroKeepsThemClosed)
+{
+    // The record window looks up customers, suppliers and case handlers in these groups; the
+    // suite's other groups stay closed without their keys.
+    struct Case {
+        const char *name;
+        const char *firma, *personal; // nullptr: the key is absent
+        QStringList open;
+    } cases[] = {
+        {"fresh set-up", nullptr, nullptr, {"Lever", "Kontakt", "Ansatt"}},
+        {"both stored 0", "0", "0", {}},
+        {"companies 0", "0", nullptr, {"Ansatt"}},
+        {"employees 0", nullptr, "0", {"Lever", "Kontakt"}},
+        {"both stored 1", "1", "1", {"Lever", "Kontakt", "Ansatt"}},
+        {"stored empty", "", "", {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto &[key, value] : {std::pair{"Database_Firma_Åpnes", c.firma},
+                                         std::pair{"Database_Personal_Åpnes", c.personal}}) {
+            if (value)
+                WriteSetting(key, value);
+            else
+                RemoveSetting(key);
+        }
+        TDataFiler &df = create();
+        EXPECT_EQ(openTables(), c.open);
+        // Employees are read, never written, by this program's windows.
+        EXPECT_EQ(df.TableNamed("Ansatt")->ReadOnly(), c.open.contains("Ansatt"));
+        if (c.open.contains("Lever")) {
+            EXPECT_TRUE(logged("DB: ").contains("DB: Verkstua:Lever åpnes av OLA"));
+        }
+        m_df.reset();
+    }
+}
+
+TEST_F(Connection, OnAServerTheCompaniesAndEmployeesOpenOnTheCurrentDatabaseWithoutKeys)
+{
+    tablebackends::Database db(tablebackends::Backend::PostgreSQL);
+    std::unique_ptr<DbEngine> made;
+    RK_CONNECT_OR_SKIP(db, made);
+    made.reset();
+    const PgLogin login = tablebackends::pgLogin();
+    WriteSetting("Net_Protokoll", "TCP/IP");
+    WriteSetting("Net_Servernavn", QString("ff_server@%1:%2").arg(login.host).arg(login.port));
+    WriteSetting("Net_Alias", db.pgDatabase());
+    SetCurrentUserName(login.user);
+    SetLoginPassword(login.password);
+    ModalWatch quiet;
+    TDataFiler &df = create();
+    EXPECT_EQ(quiet.errors.size(), 0);
+    EXPECT_EQ(openTables(), QStringList({"Lever", "Kontakt", "Ansatt"}));
+    EXPECT_EQ(df.TableNamed("Lever")->DatabaseName(), db.pgDatabase());
+    // The tables were made on the server, and the record window's lookups can read them.
+    EXPECT_TRUE(df.TableNamed("Ansatt")->First());
+    EXPECT_TRUE(df.TableNamed("Kontakt")->First());
+    m_df.reset();
+}
+
 TEST_F(Connection, ModeKeysEitherSetTheModeOrOnlySwitchItOn)
 {
     for (const char *group : {"Personal", "Dokument", "Regnskap", "Firma", "Utstyr"}) {
@@ -488,6 +551,8 @@ TEST_F(Connection, ModeKeysEitherSetTheModeOrOnlySwitchItOn)
 
 TEST_F(Connection, ATableOnAnUnknownAliasIsOnlyLoggedAndTheOthersStillOpen)
 {
+    WriteSetting("Database_Firma_Åpnes", "0");
+    WriteSetting("Database_Personal_Åpnes", "0");
     WriteSetting("Database_Timer_Åpnes", "1");
     WriteSetting("Database_Timer_Mappe", "Finnesikke");
     WriteSetting("Database_Reise_Åpnes", "1");

@@ -5,6 +5,7 @@
 #include "cp1252.h"
 #include "dbengine.h"
 #include "field.h"
+#include "fieldtextencoder.h"
 #include "settings.h"
 #include "table.h"
 #include "tableexport.h"
@@ -15,6 +16,7 @@
 #include <QDateTime>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
 
 void PrintTo(const QByteArray &b, std::ostream *os) { *os << '"' << b.toStdString() << '"'; }
@@ -199,6 +201,9 @@ TEST(Utf8AsCp1252, TakesPlainTextAndLeavesTheRestUntouched)
         {"€ ‚ Ÿ – — “ ” ™", true},          // the code page's own 0x80 to 0x9F
         {"\xC2\x80\xC2\x81\xC2\x9D", true},      // control characters of that range
         {"Ā ĳ ☃ 中", true},                    // not in the code page: '?'
+        {"a\x7f" "b", true},                     // DEL
+        {"\xC2\x9F\xC2\xA0", true},                // the last control character, then a no-break space
+        {"\x1f ~", true},
         {"\xC3", false},                         // cut short
         {"\xC3\x28", false},                     // a broken sequence
         {"\xE2\x82", false},
@@ -218,6 +223,12 @@ TEST(Utf8AsCp1252, TakesPlainTextAndLeavesTheRestUntouched)
             EXPECT_EQ(out, "x" + toCp1252(QString::fromUtf8(c.utf8))) << c.utf8.toHex().toStdString();
         else
             EXPECT_EQ(out, "x");
+        // The text file's way also leaves a text with a control character to the caller.
+        const QString text = QString::fromUtf8(c.utf8);
+        const bool controls = std::any_of(text.begin(), text.end(), [](QChar ch) { return FieldTextEncoder::IsControl(ch.unicode()); });
+        QByteArray plain = "x";
+        EXPECT_EQ(appendPlainUtf8AsCp1252(plain, c.utf8), c.plain && !controls) << c.utf8.toHex().toStdString();
+        EXPECT_EQ(plain, c.plain && !controls ? out : QByteArray("x")) << c.utf8.toHex().toStdString();
     }
 }
 

@@ -3,6 +3,7 @@
 // escaping, quoting, day numbers, padding), and how they fail.
 #include "cp1252.h"
 #include "datasource.h"
+#include "exportwriter.h"
 #include "field.h"
 #include "htmlwriter.h"
 #include "log.h"
@@ -10,6 +11,7 @@
 #include "table.h"
 #include "tableexport.h"
 
+#include "damageddb.h"
 #include "modalwatch.h"
 #include "tablebackends.h"
 #include "testenv.h"
@@ -20,6 +22,14 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <thread>
 
 void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 void PrintTo(const QByteArray &b, std::ostream *os) { *os << '"' << b.toStdString() << '"'; }
@@ -122,6 +132,7 @@ protected:
     }
 
     QString out(const QString &name) const { return m_out->path() + "/" + name; }
+    static inline const int m_fieldCount = int(exportLayout().fields.size());
     static QString opened() { return QString::fromUtf8(testenv::readFile(s_dir->path() + "/opened.txt")); }
 
     static inline QTemporaryDir *s_dir = nullptr;
@@ -427,7 +438,378 @@ TEST_P(TableExport, APendingEditIsPostedBeforeTheExportReadsTheTable)
     }
 }
 
+TEST_P(TableExport, TextFileWritesControlCharactersOfATextAsBlanks)
+{
+    // Values as another program may have stored them, straight into the table.
+    const bool sqlite = GetParam() == Backend::SQLite;
+    const struct {
+        QString navn, notat;
+        QByteArray line;
+    } cases[] = {
+        {"a\tb", "c\td", "a b\tc d"},
+        {"a\r\nb", "c\r\nd", "a  b\tcd"},        // a memo loses its line breaks, a text keeps their room
+        {"linje1\nlinje2\r", "\n", "linje1 linje2 \t"},
+        {"\x0b\x0c\x1b\x7f|", "x\x01y", "    |\tx y"},
+        {QString(QChar(0x85)) + QChar(0x81) + QChar(0x9d), QString(QChar(0x80)) + "é", "   \t \xe9"},
+        {"Ω€Ø😀", "ĳ✓", "?\x80\xd8?\t??"},        // outside Windows-1252: "?"
+        {"", "", "\t"},
+        {"plain", "tekst", "plain\ttekst"},
+    };
+    QByteArray want;
+    for (const auto &c : cases) {
+        ASSERT_TRUE(m_engine->exec("INSERT INTO eksport (" + m_engine->dialect().quote("Navn") + ", "
+                                       + m_engine->dialect().quote("Notat") + ") VALUES (?, ?)",
+                                   {c.navn, c.notat}))
+            << m_engine->lastError().detail.toStdString();
+        want += c.line + "\r\n";
+    }
+    if (sqlite) {
+        // A NUL, which only the single-user engine keeps.
+        ASSERT_TRUE(m_engine->exec("INSERT INTO eksport (Navn, Notat) VALUES ('a' || char(0) || 'b', char(0, 9, 0))"));
+        want += "a b\t   \r\n";
+    }
+    ASSERT_TRUE(m_table->Refresh());
+    // Only the two texts are visible here; the line holds every field, the others empty.
+    auto textsOf = [](const QByteArray &file) {
+        QByteArray out;
+        for (const QByteArray &line : file.split('\n')) {
+            if (line.isEmpty())
+                continue;
+            const QList<QByteArray> fields = line.chopped(1).split('\t');
+            EXPECT_EQ(fields.size(), m_fieldCount) << line.toStdString();
+            if (fields.size() == m_fieldCount)
+                out += fields[2] + '\t' + fields[11] + "\r\n";
+        }
+        return out;
+    };
+    for (const bool walk : {false, true}) {
+        SCOPED_TRACE(walk ? "record by record" : "one scan");
+        m_table->OnCalcFields = walk ? Table::Event([](Table &) {}) : Table::Event();
+        ASSERT_TRUE(TableExportText(*m_table, out("kontroll.txt")));
+        const QByteArray file = testenv::readFile(out("kontroll.txt"));
+        for (const char c : file)
+            EXPECT_TRUE(static_cast<unsigned char>(c) >= 0x20 || c == '\t' || c == '\r' || c == '\n') << int(c);
+        EXPECT_EQ(file.count('\n'), file.count("\r\n"));
+        EXPECT_EQ(textsOf(file), want);
+    }
+}
+
+// --- Exports that cannot be finished -----------------------------------------------------
+
+// The files an export leaves in a folder, beside an earlier file of the same name.
+QStringList filesIn(const QString &dir)
+{
+    return QDir(dir).entryList(QDir::Files, QDir::Name);
+}
+
+// The log's text, from start-up's log file.
+QString logText()
+{
+    return fromCp1252(testenv::readFile(LogFilePath()));
+}
+
+// One export of the table to `path`; true when the export said it succeeded. `rc` is the
+// system's error number the export gave back, where it gives one.
+struct ExportCase {
+    const char *name;
+    std::function<bool(Table &, const QString &path, int &rc)> run;
+    const char *file;
+};
+
+QList<ExportCase> fileExports()
+{
+    return {
+        {"text", [](Table &t, const QString &p, int &rc) { rc = -1; return TableExportText(t, p); }, "eksport.txt"},
+        {"html", [](Table &t, const QString &p, int &rc) { return WriteTableHtml(t, "E", p, &rc); }, "eksport.htm"},
+        {"insert", [](Table &t, const QString &p, int &rc) { return WriteSqlInsertScript(t, "eksport", p, &rc); },
+         "eksport.sql"},
+    };
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, TableExport, ::testing::ValuesIn(tablebackends::all()), tablebackends::name);
+
+// A table whose reading fails part way: on SQLite a damaged copy of the database file, on
+// PostgreSQL the server ending the desk's connection while the rows come.
+class ExportReadFailure : public TableExport {
+protected:
+    static constexpr int Rows = 2000;
+    static constexpr int ServerRows = 100000;
+
+    void SetUp() override
+    {
+        TableExport::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        SetLogSwitch(true);
+        LogFileName();
+        const SqlDialect &d = m_engine->dialect();
+        if (GetParam() == Backend::SQLite) {
+            // Records smaller than a page, so that each lies in a leaf of the table's b-tree.
+            ASSERT_TRUE(m_engine->exec(
+                "WITH RECURSIVE g(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM g WHERE n < " + QString::number(Rows)
+                + ") INSERT INTO eksport (Nr, Navn, Notat) SELECT n, printf('rad %05d|', n), "
+                  "printf('%.150c', 'x') FROM g"))
+                << m_engine->lastError().detail.toStdString();
+            m_rows = Rows;
+            // The file as the program left it, copied with a page in the middle destroyed.
+            m_table.reset();
+            m_engine.reset();
+            const QString good = m_db->folder() + "/test.db";
+            const QString bad = m_db->folder() + "/skadet.db";
+            ASSERT_TRUE(damageddb::CopyWithDamagedPage(good, bad, "rad 01000|"));
+            auto damaged = std::make_unique<SqliteEngine>();
+            ASSERT_TRUE(damaged->open(bad)) << damaged->lastError().detail.toStdString();
+            m_engine = std::move(damaged);
+        } else {
+            ASSERT_TRUE(m_engine->exec("INSERT INTO eksport (" + d.quote("Nr") + ", " + d.quote("Navn") + ", "
+                                       + d.quote("Notat") + ") SELECT g, 'rad ' || g, repeat('x', 300) "
+                                         "FROM generate_series(1, " + QString::number(ServerRows) + ") g"))
+                << m_engine->lastError().detail.toStdString();
+            m_rows = ServerRows;
+            std::string why;
+            m_admin = m_db->connect(why);
+            ASSERT_TRUE(m_admin) << why;
+            m_table.reset();
+        }
+        m_table = std::make_unique<Table>(exportLayout());
+        m_table->SetEngine(m_engine.get());
+        ASSERT_TRUE(m_table->Open()) << m_table->LastError().message.toStdString();
+    }
+
+    // Runs `read` while the failure happens. On PostgreSQL a second connection ends the
+    // desk's connection: record by record after the 100th record, in the one scan as soon
+    // as the server is sending the whole table (a page read of the cursor has a LIMIT; the
+    // scan has none).
+    void failing(const std::function<void()> &read, bool walk = false)
+    {
+        if (GetParam() == Backend::SQLite) {
+            read();
+            return;
+        }
+        QVariant pid;
+        ASSERT_TRUE(m_engine->queryValue("SELECT pg_backend_pid()", {}, pid));
+        if (walk) {
+            int n = 0;
+            bool ended = false;
+            m_table->AfterScroll = [&](Table &) {
+                QVariant v;
+                if (++n == 100)
+                    ended = m_admin->queryValue("SELECT pg_terminate_backend(?::int)", {pid}, v) && v.toBool();
+            };
+            read();
+            m_table->AfterScroll = nullptr;
+            EXPECT_TRUE(ended) << "the connection was not ended while the table was read";
+            return;
+        }
+        std::atomic<bool> stop{false}, ended{false};
+        std::thread terminator([&] {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while (!stop && std::chrono::steady_clock::now() < until) {
+                QVariant n;
+                if (m_admin->queryValue("SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE pid = ? "
+                                        "AND state = 'active' AND query ILIKE '%FROM \"eksport\"%' "
+                                        "AND query NOT ILIKE '%LIMIT%'",
+                                        {pid.toInt()}, n)
+                    && n.toInt() > 0) {
+                    ended = true;
+                    return;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+        read();
+        stop = true;
+        terminator.join();
+        EXPECT_TRUE(ended) << "the connection was not ended while the table was read";
+    }
+
+    // The error window of a table that could not be read: the export's heading with the
+    // database's own words, as the other table operations show their failures.
+    void expectReported(const ModalWatch &watch)
+    {
+        ASSERT_EQ(watch.errors.size(), 1);
+        const SeenError &e = watch.errors[0];
+        if (GetParam() == Backend::SQLite) {
+            EXPECT_EQ(e.heading, "Feil under eksport av eksport");
+            EXPECT_TRUE(e.second.contains("malformed")) << e.second.toStdString();
+            EXPECT_EQ(e.panel[1], "13");
+            EXPECT_EQ(e.panel[2], "Feil i data");
+        } else {
+            EXPECT_EQ(e.second, "Feil under eksport av eksport");
+            EXPECT_EQ(e.panel[1], "4099");
+            EXPECT_TRUE(e.panel[2].startsWith("Forbindelsen til databaseserveren er brutt")) << e.panel[2].toStdString();
+        }
+    }
+
+    void TearDown() override { SetLogSwitch(false); }
+
+    std::unique_ptr<DbEngine> m_admin;
+    int m_rows = 0;
+};
+
+TEST_P(ExportReadFailure, TheScanFailsPartWay)
+{
+    // The failure lies in the middle: rows come before it, and not all of them.
+    int rows = 0;
+    bool read = true;
+    ModalWatch watch;
+    failing([&] { read = SqlInsertScript([&](const QString &line) { rows += line.startsWith("values("); return true; },
+                                         *m_table, "eksport"); });
+    EXPECT_FALSE(read);
+    EXPECT_GT(rows, 0);
+    EXPECT_LT(rows, m_rows);
+    expectReported(watch);
+}
+
+TEST_P(ExportReadFailure, IsReportedAndLogsAnErrorAndLeavesNoFileThatLooksWhole)
+{
+    for (const bool walk : {false, true}) {
+        m_table->OnCalcFields = walk ? Table::Event([](Table &) {}) : Table::Event();
+        for (const ExportCase &e : fileExports()) {
+            SCOPED_TRACE(std::string(e.name) + (walk ? ", record by record" : ", one scan"));
+            // An earlier export of the same name stays as it was.
+            const QString path = out(e.file);
+            ASSERT_TRUE(testenv::writeFile(path, "gammel"));
+            const int errorsBefore = LogErrorCount();
+            int rc = -1;
+            bool ok = true;
+            ModalWatch watch;
+            failing([&] { ok = e.run(*m_table, path, rc); }, walk);
+            EXPECT_FALSE(ok);
+            if (rc != -1) {
+                EXPECT_EQ(rc, 0); // no file error: the table's, reported already
+            }
+            expectReported(watch);
+            EXPECT_EQ(watch.others, 0); // no second box
+            EXPECT_EQ(testenv::readFile(path), "gammel");
+            EXPECT_EQ(filesIn(m_out->path()), QStringList{e.file});
+            // The log holds the error window's lines and an error of its own, which the
+            // closing summary counts.
+            EXPECT_EQ(LogErrorCount(), errorsBefore + 1);
+            EXPECT_TRUE(logText().contains("FEIL: Eksport av eksport til " + path + " avbrutt, ingenting skrevet: "))
+                << logText().right(600).toStdString();
+            QFile::remove(path);
+        }
+    }
+}
+
+TEST_P(ExportReadFailure, HtmlPageIsNotOpenedAndTheInsertScriptShowsNoLines)
+{
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(m_out->path()));
+    QString error = "x";
+    bool ok = true;
+    {
+        ModalWatch watch;
+        failing([&] { ok = ExportTableHtml(*m_table, "Kunder", &error); });
+        QDir::setCurrent(before);
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(error, QString()); // nothing more for the caller to show
+        expectReported(watch);
+    }
+    EXPECT_EQ(filesIn(m_out->path()), QStringList());
+    QTest::qWait(200);
+    EXPECT_EQ(opened(), QString());
+
+    QStringList lines{"før"};
+    ModalWatch watch;
+    failing([&] { ok = SqlInsertScript(lines, *m_table, "eksport"); });
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(lines, QStringList{"før"});
+    expectReported(watch);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, ExportReadFailure, ::testing::ValuesIn(tablebackends::all()), tablebackends::name);
+
+// Exports onto a full disk: a small tmpfs of their own.
+class ExportFullDisk : public TableExport {
+protected:
+    void SetUp() override
+    {
+        TableExport::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        SetLogSwitch(true);
+        LogFileName();
+        // Far more than the disk holds.
+        ASSERT_TRUE(m_engine->begin());
+        for (int n = 1; n <= 1500; ++n) {
+            ASSERT_TRUE(m_table->Append());
+            m_table->FieldByName("Nr")->SetValue(n);
+            m_table->FieldByName("Navn")->SetValue(QStringLiteral("rad %1").arg(n));
+            m_table->FieldByName("Notat")->SetValue(QString(200, QLatin1Char('x')));
+            ASSERT_TRUE(m_table->Post());
+        }
+        ASSERT_TRUE(m_engine->commit());
+        m_disk = m_out->path() + "/liten";
+        ASSERT_TRUE(QDir().mkpath(m_disk));
+        m_mount = QFile::encodeName(m_disk);
+        ASSERT_EQ(::mount("tmpfs", m_mount.constData(), "tmpfs", 0, "size=64k"), 0)
+            << "cannot mount a tmpfs: " << std::strerror(errno);
+    }
+    void TearDown() override
+    {
+        if (!m_mount.isEmpty())
+            ::umount(m_mount.constData());
+        SetLogSwitch(false);
+    }
+
+    QString m_disk;
+    QByteArray m_mount;
+};
+
+TEST_P(ExportFullDisk, NamesTheFileAndTheCauseAndLeavesTheEarlierFile)
+{
+    const QString cause = QStringLiteral("(%1: %2)").arg(ENOSPC).arg(QString::fromLocal8Bit(std::strerror(ENOSPC)));
+    for (const bool walk : {false, true}) {
+        m_table->OnCalcFields = walk ? Table::Event([](Table &) {}) : Table::Event();
+        for (const ExportCase &e : fileExports()) {
+            SCOPED_TRACE(std::string(e.name) + (walk ? ", record by record" : ", one scan"));
+            const QString path = m_disk + "/" + e.file;
+            ASSERT_TRUE(testenv::writeFile(path, "gammel"));
+            const int errorsBefore = LogErrorCount();
+            QStringList boxes;
+            ModalWatch watch([&](QWidget *w) {
+                if (auto *box = qobject_cast<QMessageBox *>(w)) {
+                    boxes << box->windowTitle() + "|" + box->text();
+                    box->accept();
+                }
+            });
+            int rc = -1;
+            EXPECT_FALSE(e.run(*m_table, path, rc));
+            const QString message = "Feil under skriving av fil: " + path + "  " + cause;
+            if (rc == -1) {
+                // The text file shows its box itself, as the text-file operations do.
+                EXPECT_EQ(boxes, QStringList{"FEIL|" + message});
+                EXPECT_EQ(LogErrorCount(), errorsBefore + 1);
+                EXPECT_TRUE(logText().contains("FEIL: " + message));
+            } else {
+                EXPECT_EQ(rc, ENOSPC);
+                EXPECT_EQ(boxes, QStringList());
+            }
+            EXPECT_TRUE(watch.errors.isEmpty());
+            // Nothing of the export is left to fill the disk or pass for a whole file.
+            EXPECT_EQ(testenv::readFile(path), "gammel");
+            EXPECT_EQ(filesIn(m_disk), QStringList{e.file});
+            QFile::remove(path);
+        }
+    }
+
+    // The page the table window opens: its message names the file and the cause too.
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(m_disk));
+    QString error;
+    const bool ok = ExportTableHtml(*m_table, "Kunder", &error);
+    QDir::setCurrent(before);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(error, "Feil under skriving av fil: " + m_disk + "/eksport.htm  " + cause);
+    EXPECT_TRUE(logText().contains("FEIL: " + error));
+    EXPECT_EQ(filesIn(m_disk), QStringList());
+    QTest::qWait(200);
+    EXPECT_EQ(opened(), QString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, ExportFullDisk, ::testing::ValuesIn(tablebackends::all()), tablebackends::name);
 
 // --- Rules without a table -------------------------------------------------------------------
 
@@ -443,6 +825,60 @@ TEST(ExportRules, HtmlFileNameReplacesTheExtension)
     };
     for (const auto &c : cases)
         EXPECT_EQ(HtmlExportFileName(c.table), c.file) << c.table;
+}
+
+TEST(ExportRules, AFileIsWrittenBesideItsTargetAndTakesItsPlaceWhenWhole)
+{
+    const auto dir = testenv::scratchDir();
+    const QString target = dir->filePath("ut.txt");
+    ASSERT_TRUE(testenv::writeFile(target, "gammel"));
+    ASSERT_TRUE(QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    {
+        ExportWriter w;
+        ASSERT_EQ(w.create(target), 0);
+        ASSERT_EQ(w.writeLine("første"), 0);
+        ASSERT_EQ(w.writeBytes("andre\r\n"), 0);
+        // While it is written, and after a kill, only the unfinished file has the lines.
+        EXPECT_EQ(testenv::readFile(target), "gammel");
+        EXPECT_TRUE(QFile::exists(target + ExportWriter::IncompleteSuffix));
+        ASSERT_EQ(w.close(), 0);
+    }
+    EXPECT_EQ(testenv::readFile(target), "f\xf8rste\r\nandre\r\n");
+    EXPECT_EQ(QDir(dir->path()).entryList(QDir::Files), QStringList{"ut.txt"});
+    // The file written again keeps its permissions.
+    struct stat info;
+    ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+
+    // Abandoned, or never closed: the target stays as it was.
+    {
+        ExportWriter w;
+        ASSERT_EQ(w.create(target), 0);
+        w.writeLine("ny");
+        w.abandon();
+        EXPECT_EQ(testenv::readFile(target), "f\xf8rste\r\nandre\r\n");
+        ASSERT_EQ(w.create(target), 0);
+        w.writeLine("ny");
+    }
+    EXPECT_EQ(testenv::readFile(target), "f\xf8rste\r\nandre\r\n");
+    EXPECT_EQ(QDir(dir->path()).entryList(QDir::Files), QStringList{"ut.txt"});
+
+    // A link is written through: the file it names gets the lines, the link stays.
+    const QString link = dir->filePath("lenke.txt");
+    ASSERT_TRUE(QFile::link(target, link));
+    {
+        ExportWriter w;
+        ASSERT_EQ(w.create(link), 0);
+        w.writeLine("via lenke");
+        ASSERT_EQ(w.close(), 0);
+    }
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(testenv::readFile(target), "via lenke\r\n");
+
+    // A folder cannot become an export, nor can a file in a missing folder.
+    ExportWriter w;
+    EXPECT_EQ(w.create(dir->path()), EISDIR);
+    EXPECT_EQ(w.create(dir->filePath("mangler/ut.txt")), ENOENT);
 }
 
 TEST(ExportRules, ColumnWidthsAreRoundedSharesInTwoPlaces)

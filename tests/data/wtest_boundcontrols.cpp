@@ -11,6 +11,7 @@
 #include "dblookupcombo.h"
 #include "dbmemo.h"
 #include "dbnavigator.h"
+#include "fileutils.h"
 #include "modalwatch.h"
 
 #include <QHeaderView>
@@ -156,6 +157,64 @@ private slots:
         QTRY_COMPARE(watch.errors.size(), 1);
         QTRY_COMPARE(f.window.focusWidget(), nr);
         QCOMPARE(db.complaint->FieldByName(QStringLiteral("ordrenr"))->AsFloat(), 10.0);
+    }
+
+    void editTakesTheDatesADeskTypesAndKeepsARefusedOne()
+    {
+        BoundDb db(3);
+        QVERIFY(db.ok);
+        Form f;
+        auto *dato = f.add<DBEdit>();
+        auto *nr = f.add<DBEdit>();
+        dato->SetDataSource(&db.complaintSource);
+        dato->SetDataField(QStringLiteral("varseldato"));
+        nr->SetDataSource(&db.complaintSource);
+        nr->SetDataField(QStringLiteral("ordrenr"));
+        f.show();
+        ModalWatch watch;
+        const int year = QDate::currentDate().year();
+        const struct {
+            const char *typed;
+            QDate date;
+        } cases[] = {
+            {"1.12", QDate(year, 12, 1)},
+            {"24.12.26", QDate(FullYearOf(26, year), 12, 24)},
+            {"05.03.2007", QDate(2007, 3, 5)},
+            {"2011-01-31", QDate(2011, 1, 31)},
+        };
+        for (const auto &c : cases) {
+            dato->setFocus();
+            QTest::keyClick(dato, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(dato, QString::fromLatin1(c.typed));
+            QTest::mouseClick(nr, Qt::LeftButton);
+            QCOMPARE(db.complaint->FieldByName(QStringLiteral("varseldato"))->AsDateTime().date(), c.date);
+            QCOMPARE(dato->text(), c.date.toString(QStringLiteral("dd.MM.yyyy")));
+        }
+
+        QCOMPARE(watch.errors.size(), 0);
+
+        // A day the calendar does not have is reported; the typed text stays to be put right.
+        dato->setFocus();
+        QTest::keyClick(dato, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(dato, QStringLiteral("31.4.26"));
+        QTest::mouseClick(nr, Qt::LeftButton);
+        QTRY_COMPARE(watch.errors.size(), 1);
+        QCOMPARE(watch.errors.first().heading, QStringLiteral("'31.4.26' er ikke en gyldig dato"));
+        QTRY_COMPARE(f.window.focusWidget(), dato);
+        QCOMPARE(dato->text(), QStringLiteral("31.4.26"));
+        QCOMPARE(db.complaint->FieldByName(QStringLiteral("varseldato"))->AsDateTime().date(), QDate(2011, 1, 31));
+        // Put right, it goes in. (The window system gives the window back after the error
+        // window; the offscreen platform has to be told.)
+        f.window.activateWindow();
+        QTRY_COMPARE(QApplication::focusWidget(), dato);
+        QTest::keyClick(dato, Qt::Key_Home);
+        QTest::keyClick(dato, Qt::Key_Right);
+        QTest::keyClick(dato, Qt::Key_Delete);
+        QTest::keyClicks(dato, QStringLiteral("0"));
+        QTest::mouseClick(nr, Qt::LeftButton);
+        QCOMPARE(db.complaint->FieldByName(QStringLiteral("varseldato"))->AsDateTime().date(),
+                 QDate(FullYearOf(26, year), 4, 30));
+        QCOMPARE(watch.errors.size(), 1);
     }
 
     void comboTakesTypedAndPickedTexts()

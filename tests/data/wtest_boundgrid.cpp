@@ -14,6 +14,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <functional>
+
 namespace {
 
 // A window with the grid over the complaints and a plain field to move the focus to.
@@ -268,6 +270,64 @@ private slots:
         QTRY_COMPARE(w.watch.errors.size(), 1);
         QVERIFY(db.complaint->Cancel());
         QCOMPARE(db.stored(1, QStringLiteral("ordrenr")).toDouble(), 10.0);
+    }
+
+    void aRefusedDateStaysInTheCellToBePutRight()
+    {
+        BoundDb db(3);
+        QVERIFY(db.ok);
+        GridWindow w(db, {{QStringLiteral("id"), QString(), 56, {}},
+                          {QStringLiteral("varseldato"), QString(), 90, {}},
+                          {QStringLiteral("kunde"), QString(), 150, {}}});
+        w.click(0, 1);
+        type(QStringLiteral("1.12"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_COMPARE(db.complaint->FieldByName(QStringLiteral("varseldato"))->AsDateTime().date(),
+                     QDate(QDate::currentDate().year(), 12, 1));
+        QCOMPARE(w.watch.errors.size(), 0);
+
+        // 31 April: reported, and the editor stays open on what was typed, whichever way the
+        // user leaves it.
+        const struct {
+            const char *name;
+            std::function<void(QWidget *)> leave;
+        } ways[] = {
+            {"Enter", [](QWidget *e) { QTest::keyClick(e, Qt::Key_Return); }},
+            {"Tab", [](QWidget *e) { QTest::keyClick(e, Qt::Key_Tab); }},
+            {"click elsewhere", [&w](QWidget *) { QTest::mouseClick(w.other, Qt::LeftButton); }},
+        };
+        int reported = 0;
+        QLineEdit *editor = nullptr;
+        for (const auto &way : ways) {
+            if (!editor) {
+                type(QStringLiteral("31.4"));
+            } else {
+                editor->selectAll();
+                QTest::keyClicks(editor, QStringLiteral("31.4"));
+            }
+            way.leave(QApplication::focusWidget());
+            ++reported;
+            QTRY_VERIFY2(w.watch.errors.size() == reported, way.name);
+            QCOMPARE(w.watch.errors.last().heading, QStringLiteral("'31.4' er ikke en gyldig dato"));
+            w.window.activateWindow();
+            QTRY_VERIFY2(qobject_cast<QLineEdit *>(QApplication::focusWidget())
+                             && QApplication::focusWidget() != w.other, way.name);
+            editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+            QVERIFY2(editor->text() == QStringLiteral("31.4"), way.name);
+            QCOMPARE(w.grid->currentIndex().column(), 1);
+            QCOMPARE(db.complaint->FieldByName(QStringLiteral("varseldato"))->AsDateTime().date(),
+                     QDate(QDate::currentDate().year(), 12, 1));
+        }
+        // Put right, it goes in and the record can be posted.
+        QTest::keyClick(editor, Qt::Key_Home);
+        QTest::keyClick(editor, Qt::Key_Right);
+        QTest::keyClick(editor, Qt::Key_Delete);
+        QTest::keyClicks(editor, QStringLiteral("0"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_COMPARE(db.complaint->FieldByName(QStringLiteral("varseldato"))->AsDateTime().date(),
+                     QDate(QDate::currentDate().year(), 4, 30));
+        QVERIFY(db.complaint->Post());
+        QCOMPARE(w.watch.errors.size(), reported);
     }
 
     void aNewRecordTypedIntoInAnotherWindowIsNotTakenForUntouched()

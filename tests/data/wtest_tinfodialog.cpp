@@ -1,6 +1,9 @@
 // The table information window driven with keys and clicks on a real SQLite table: the
-// labels, the two scripts in the memo and back, and closing it.
+// labels, the two scripts in the memo and back, closing it, and the insert script of a
+// damaged database file.
+#include "damageddb.h"
 #include "field.h"
+#include "modalwatch.h"
 #include "settings.h"
 #include "sqliteengine.h"
 #include "table.h"
@@ -141,6 +144,42 @@ private slots:
         QTest::mouseClick(d.OKBtn, Qt::LeftButton);
         QVERIFY(!d.isVisible());
         QCOMPARE(d.result(), int(QDialog::Accepted));
+    }
+
+    void insertScriptOfADamagedTableIsReportedAndNotShown()
+    {
+        // A copy of a real database file with a page in the middle of the table destroyed.
+        {
+            SqliteEngine good;
+            QVERIFY(good.open(m_dir.filePath("stor.ff2")));
+            Table t(layout());
+            t.SetEngine(&good);
+            QVERIFY(t.Open());
+            QVERIFY(good.exec("WITH RECURSIVE g(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM g WHERE n < 2000) "
+                              "INSERT INTO Lever (Nr, Navn) SELECT n, printf('firma %05d|', n) FROM g"));
+        }
+        QVERIFY(damageddb::CopyWithDamagedPage(m_dir.filePath("stor.ff2"), m_dir.filePath("skadet.ff2"),
+                                               "firma 01000|"));
+        SqliteEngine damaged;
+        QVERIFY(damaged.open(m_dir.filePath("skadet.ff2")));
+        Table t(layout());
+        t.SetEngine(&damaged);
+        QVERIFY(t.Open());
+
+        TInfoDialog d(t);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        d.ComboBox1->setFocus();
+        QTest::keyClick(d.ComboBox1, Qt::Key_Down);
+        QVERIFY(d.Memo1->isVisible()); // the create script needs no record
+        ModalWatch watch;
+        QTest::keyClick(d.ComboBox1, Qt::Key_Down);
+        QCOMPARE(d.ComboBox1->currentText(), QString("SQL Insert"));
+        QCOMPARE(watch.errors.size(), 1);
+        QCOMPARE(watch.errors[0].heading, QString("Feil under eksport av Lever"));
+        // Part of the script would pass for all of it.
+        QVERIFY(!d.Memo1->isVisible());
+        QCOMPARE(d.Memo1->toPlainText(), QString());
     }
 };
 

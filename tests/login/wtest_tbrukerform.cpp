@@ -5,16 +5,20 @@
 #include "tbrukerform.h"
 
 #include "clientconfig.h"
+#include "cp1252.h"
 #include "connection.h"
 #include "dataflags.h"
 #include "inifile.h"
+#include "log.h"
 #include "programstop.h"
 #include "settings.h"
 #include "systemqueries.h"
 #include "terrorform.h"
 #include "ticmpclient.h"
+#include "tmsgform.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
 #include <QPointer>
@@ -345,6 +349,127 @@ private slots:
         QCOMPARE(CurrentUserName(), QString("PER"));
         QCOMPARE(form.eServer->text(), QString("per@10.0.0.2"));
         QCOMPARE(BackingFilePath(), mainFile());
+    }
+
+    void theUserNameReloadsOnlyForAnotherUserLeftForAnotherControl()
+    {
+        for (const auto &[user, server, password] : {std::tuple{"kari", "kari@10.0.0.1", "lagret"},
+                                                     std::tuple{"per", "per@10.0.0.2", "pers"}}) {
+            SetCurrentUserName(user);
+            OpenUserSettings();
+            WriteSetting("Net_Servernavn", server);
+            WriteSetting("Net_Passord", ScramblePassword(password));
+            OpenMainSettings();
+        }
+        TBrukerform form(nullptr, {"reklamasjon", "-bruker:kari"});
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QApplication::setActiveWindow(&form);
+        QTRY_COMPARE(QApplication::focusWidget(), form.ePassord);
+        QCOMPARE(form.ePassord->text(), QString("lagret"));
+
+        // A password typed, then the name visited and left unchanged: the password stays.
+        typeInto(form.ePassord, "nytt");
+        form.Edit1->setFocus();
+        QTest::keyClick(form.Edit1, Qt::Key_Tab);
+        QCOMPARE(form.ePassord->text(), QString("nytt"));
+        QCOMPARE(form.eServer->text(), QString("kari@10.0.0.1"));
+
+        // Another name, then another window, then the field's context menu: neither is a
+        // move to another control of the login.
+        typeInto(form.Edit1, "per");
+        QWidget elsewhere;
+        elsewhere.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&elsewhere));
+        QApplication::setActiveWindow(&elsewhere);
+        QTRY_COMPARE(QApplication::activeWindow(), &elsewhere);
+        QCOMPARE(form.ePassord->text(), QString("nytt"));
+        QCOMPARE(form.eServer->text(), QString("kari@10.0.0.1"));
+        QApplication::setActiveWindow(&form);
+        QTRY_COMPARE(QApplication::focusWidget(), form.Edit1);
+
+        QContextMenuEvent menu(QContextMenuEvent::Keyboard, QPoint(5, 5), form.Edit1->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(form.Edit1, &menu);
+        QTRY_VERIFY(QApplication::activePopupWidget());
+        QCOMPARE(form.eServer->text(), QString("kari@10.0.0.1"));
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+        QTRY_COMPARE(QApplication::focusWidget(), form.Edit1);
+        QCOMPARE(form.ePassord->text(), QString("nytt"));
+        QCOMPARE(form.eServer->text(), QString("kari@10.0.0.1"));
+        QCOMPARE(CurrentUserName(), QString("KARI"));
+
+        // Left for the password field with the other name: that user's own settings.
+        QTest::keyClick(form.Edit1, Qt::Key_Tab);
+        QCOMPARE(CurrentUserName(), QString("PER"));
+        QCOMPARE(form.eServer->text(), QString("per@10.0.0.2"));
+        QCOMPARE(form.ePassord->text(), QString("pers"));
+        QCOMPARE(BackingFilePath(), mainFile());
+    }
+
+    void aStoredConfigurationServerChoiceShowsClearAndDisabled()
+    {
+        writeBoth("UseConfigServer", "1");
+        writeBoth("ConfigServer", "oppsett.lokalt");
+        // What the options showed: ticked, enabled, server field enabled, its text; and
+        // ticked after a click on the box.
+        QList<QVariant> shown;
+        bool savedOnClose = false;
+        whenModal([&](QWidget *w) {
+            auto *f = qobject_cast<TBrukerform *>(w);
+            QTest::mouseClick(f->merknapp, Qt::LeftButton);
+            shown << f->UseConfigServer->isChecked() << f->UseConfigServer->isEnabled()
+                  << f->ConfigServer->isEnabled() << f->ConfigLabel->isEnabled() << f->ConfigServer->text();
+            QTest::mouseClick(f->UseConfigServer, Qt::LeftButton, {}, QPoint(5, f->UseConfigServer->height() / 2));
+            shown << f->UseConfigServer->isChecked();
+            typeInto(f->Edit1, "ola");
+            typeInto(f->eAlias, "Lager");
+            QTest::mouseClick(f->BitBtn1, Qt::LeftButton);
+            savedOnClose = f->Saved();
+        });
+        QVERIFY(RunLogin({"reklamasjon"}));
+        QCOMPARE(shown, QList<QVariant>({false, false, false, false, QString("oppsett.lokalt"), false}));
+        // Closing saved the login: nothing waits for a fetch that does not exist.
+        QVERIFY(savedOnClose);
+        QCOMPARE(iniValue(mainFile(), "Net_Alias"), QString("Lager"));
+        // The choice stays stored for the day the fetch exists.
+        QCOMPARE(iniValue(mainFile(), "UseConfigServer"), QString("1"));
+    }
+
+    void settingsThatCannotBeWrittenAreReportedAndLoggedAndTheLoginGoesOn()
+    {
+        SetLogSwitch(true);
+        LogFileName();
+        QFile::remove(LogFilePath());
+        QVERIFY(FlushSettings());
+        QVERIFY(QFile::setPermissions(mainFile(), QFile::ReadOwner | QFile::ReadGroup));
+        QStringList seen;
+        whenModal([&seen](QWidget *w) {
+            typeInto(qobject_cast<TBrukerform *>(w)->Edit1, "ola");
+            whenModal([&seen](QWidget *m) {
+                auto *msg = qobject_cast<TMsgForm *>(m);
+                QVERIFY(msg);
+                seen << msg->FeilMsg->text() << msg->Msg1->text();
+                QTest::mouseClick(msg->OkKnapp, Qt::LeftButton);
+            });
+            QTest::mouseClick(qobject_cast<TBrukerform *>(w)->BitBtn1, Qt::LeftButton);
+        });
+        const bool loggedIn = RunLogin({"reklamasjon"});
+        QFile::setPermissions(mainFile(), QFile::ReadOwner | QFile::WriteOwner);
+        QVERIFY(loggedIn);
+        QCOMPARE(seen, QStringList({"Kan ikke lagre innstillingene", mainFile() + " er skrivebeskyttet"}));
+        // The user's own file could be written, and the main file's changes wait in memory.
+        QCOMPARE(iniValue(etc() + "OLA.INI", "Net_Alias"), QString("Verkstua"));
+        QCOMPARE(ReadSetting("Login_Remember"), QString("0"));
+        QStringList failures;
+        QFile log(LogFilePath());
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        for (const QString &line : fromCp1252(log.readAll()).split("\r\n"))
+            if (line.contains("FEIL:"))
+                failures << line.section(' ', 2);
+        QCOMPARE(failures, QStringList({"FEIL: Kan ikke lagre innstillingene: " + mainFile() + " er skrivebeskyttet"}));
+        QVERIFY(FlushSettings());
+        QCOMPARE(iniValue(mainFile(), "Brukernavn"), QString("ola"));
     }
 
     void cancelEscAndAnEmptyUserRefuseTheLogin()

@@ -1,9 +1,12 @@
 // The printed listing of a table, printed to PDF and read back, and the table window keys
 // that print, export and show the information window.
+#include "../data/damageddb.h"
 #include "../data/modalwatch.h"
+#include "../data/tablebackends.h"
 #include "../print/pdftools.h"
 
 #include "field.h"
+#include "log.h"
 #include "printer.h"
 #include "printjob.h"
 #include "settings.h"
@@ -263,6 +266,72 @@ TEST_F(TablePrint, TableKeysPrintExportAndShowTheInformationWindow)
     EXPECT_EQ(shown, "Database informasjon|varer|2");
     EXPECT_EQ(watch.leftOpen, 0);
 }
+
+// A table whose reading fails part way through the listing: on SQLite a damaged copy of the
+// database file, on PostgreSQL the server ending the desk's connection after the 100th record.
+class ListingReadFailure : public TablePrint, public ::testing::WithParamInterface<tablebackends::Backend> {};
+
+TEST_P(ListingReadFailure, IsReportedLoggedAndLeavesNoPrintout)
+{
+    const bool sqlite = GetParam() == tablebackends::Backend::SQLite;
+    tablebackends::Database db(GetParam());
+    std::unique_ptr<DbEngine> engine;
+    RK_CONNECT_OR_SKIP(db, engine);
+    auto table = std::make_unique<Table>(listLayout());
+    table->SetEngine(engine.get());
+    ASSERT_TRUE(table->Open()) << table->LastError().message.toStdString();
+    const SqlDialect &d = engine->dialect();
+    const QString columns = d.quote("Nr") + ", " + d.quote("Navn") + ", " + d.quote("Pris");
+    std::unique_ptr<DbEngine> admin;
+    QVariant pid;
+    if (sqlite) {
+        ASSERT_TRUE(engine->exec("WITH RECURSIVE g(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM g WHERE n < 2000) "
+                                 "INSERT INTO varer (" + columns + ") SELECT n, printf('rad %05d|', n), n FROM g"));
+        table.reset();
+        engine.reset();
+        const QString bad = db.folder() + "/skadet.db";
+        ASSERT_TRUE(damageddb::CopyWithDamagedPage(db.folder() + "/test.db", bad, "rad 01000|"));
+        auto damaged = std::make_unique<SqliteEngine>();
+        ASSERT_TRUE(damaged->open(bad));
+        engine = std::move(damaged);
+        table = std::make_unique<Table>(listLayout());
+        table->SetEngine(engine.get());
+        ASSERT_TRUE(table->Open());
+    } else {
+        ASSERT_TRUE(engine->exec("INSERT INTO varer (" + columns + ") SELECT g, 'rad ' || g, g FROM generate_series(1, 2000) g"));
+        std::string why;
+        admin = db.connect(why);
+        ASSERT_TRUE(admin) << why;
+        ASSERT_TRUE(engine->queryValue("SELECT pg_backend_pid()", {}, pid));
+        int n = 0;
+        table->AfterScroll = [&](Table &) {
+            QVariant v;
+            if (++n == 100) {
+                EXPECT_TRUE(admin->queryValue("SELECT pg_terminate_backend(?::int)", {pid}, v) && v.toBool());
+            }
+        };
+    }
+    SetLogSwitch(true);
+    LogFileName();
+    const int errorsBefore = LogErrorCount();
+    const QString pdf = out("skadet.pdf");
+    DirectToPdf(pdf);
+    ModalWatch watch;
+    const bool printed = PrintTable(*table, "Vareliste");
+    SetLogSwitch(false);
+    EXPECT_FALSE(printed);
+    EXPECT_FALSE(PrintJob::instance().Active());
+    ASSERT_EQ(watch.errors.size(), 1);
+    const SeenError &e = watch.errors[0];
+    EXPECT_EQ(sqlite ? e.heading : e.second, "Feil under utskrift av varer");
+    EXPECT_EQ(e.panel[1], sqlite ? "13" : "4099");
+    // Half a listing would pass for the whole table.
+    EXPECT_FALSE(QFile::exists(pdf));
+    EXPECT_EQ(LogErrorCount(), errorsBefore + 1);
+    EXPECT_TRUE(QString::fromLatin1(testenv::readFile(LogFilePath())).contains("FEIL: Utskrift av varer avbrutt, ingenting skrevet ut: "));
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, ListingReadFailure, ::testing::ValuesIn(tablebackends::all()), tablebackends::name);
 
 TEST_F(TablePrint, HtmlKeyShowsWhyThePageCouldNotBeWrittenAndOpensNothing)
 {

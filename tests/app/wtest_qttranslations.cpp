@@ -24,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTimer>
+#include <QTranslator>
 #include <QtTest>
 
 namespace {
@@ -259,13 +260,23 @@ private slots:
         w.reset();
     }
 
+    // Menus name a shortcut's keys in Bokmål.
+    void shortcutKeys()
+    {
+        QCOMPARE(QKeySequence(Qt::CTRL | Qt::Key_Right).toString(QKeySequence::NativeText), QStringLiteral("Ctrl+Pil høyre"));
+        QCOMPARE(QKeySequence(Qt::Key_Space).toString(QKeySequence::NativeText), QStringLiteral("Mellomrom"));
+    }
+
     // A text the program's Bokmål lacks comes from Qt's Nynorsk, not in English.
     void nynorskBeneath()
     {
-        const QString nynorsk = QDir(QLibraryInfo::path(QLibraryInfo::TranslationsPath)).filePath("qtbase_nn.qm");
-        if (!QFileInfo(nynorsk).isFile())
+        const QString file = QDir(QLibraryInfo::path(QLibraryInfo::TranslationsPath)).filePath("qtbase_nn.qm");
+        QTranslator nynorsk;
+        if (!nynorsk.load(file))
             QSKIP("the system has no Nynorsk translation of Qt");
-        QCOMPARE(QKeySequence(Qt::Key_Space).toString(QKeySequence::NativeText), QStringLiteral("Mellomrom"));
+        const QString expected = nynorsk.translate("QShortcut", "Volume Up");
+        QVERIFY(!expected.isEmpty());
+        QCOMPARE(QKeySequence(Qt::Key_VolumeUp).toString(QKeySequence::NativeText), expected);
     }
 };
 

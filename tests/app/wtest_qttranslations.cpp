@@ -1,6 +1,7 @@
 // Qt's own dialogs, as the program uses them, speak Norwegian Bokmål once the program has
 // installed Qt's translations at start: the save dialog with its overwrite question, the
-// print dialog, the buttons of a question box and the context menus of the text fields.
+// print dialog with its page set-up, the print preview, the buttons of a question box and
+// the context menus of the text fields.
 // The system's Nynorsk stays installed beneath for the texts the program's Bokmål lacks.
 #include "qttranslations.h"
 
@@ -17,6 +18,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPrintDialog>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QScrollBar>
@@ -180,7 +182,47 @@ private slots:
                     parts << plain(tabs->tabText(i));
         for (const char *part : {"Utskriftsområde", "Utskriftsinnstillinger", "Eksemplarer", "Valg"})
             QVERIFY2(parts.contains(part), qPrintable(parts.join('|')));
+
+        // "Egenskaper" opens the page set-up.
+        QPushButton *properties = nullptr;
+        for (QPushButton *b : dialog.findChildren<QPushButton *>())
+            if (plain(b->text()) == "Egenskaper")
+                properties = b;
+        QVERIFY(properties);
+        QString title;
+        QStringList texts;
+        QTimer::singleShot(0, [&] {
+            if (QWidget *setup = waitForModal(&dialog)) {
+                title = setup->windowTitle();
+                for (QLabel *l : setup->findChildren<QLabel *>())
+                    texts << plain(l->text());
+                for (QAbstractButton *b : setup->findChildren<QAbstractButton *>())
+                    texts << plain(b->text());
+                for (QGroupBox *g : setup->findChildren<QGroupBox *>())
+                    texts << g->title();
+                setup->close();
+            }
+        });
+        QTest::mouseClick(properties, Qt::LeftButton);
+        QCOMPARE(title, QStringLiteral("Skriveregenskaper"));
+        for (const char *text : {"Sidestørrelse:", "Retning", "Stående", "Liggende", "Marger", "Papir"})
+            QVERIFY2(texts.contains(text), qPrintable(texts.join('|')));
         dialog.reject();
+    }
+
+    void printPreview()
+    {
+        QPrinter printer;
+        QPrintPreviewDialog preview(&printer);
+        preview.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&preview));
+        QCOMPARE(preview.windowTitle(), QStringLiteral("Forhåndsvisning"));
+        QStringList actions;
+        for (QAction *a : preview.findChildren<QAction *>())
+            actions << plain(a->text());
+        for (const char *text : {"Skriv ut", "Sideoppsett", "Neste side", "Forrige side", "Tilpass til bredden", "Forstørr"})
+            QVERIFY2(actions.contains(text), qPrintable(actions.join('|')));
+        preview.reject();
     }
 
     void messageBoxButtons_data()

@@ -282,7 +282,9 @@ SearchOutcome FindNextText(Table &table, const QString &typed, QString *why)
                 if (state == TextIndexState::Ready) {
                     match.candidates.first = TextIndexCandidates(e->dialect(), text, match.candidates.second);
                     match.probe = true;
-                    match.indexed = true;
+                    // Counting a common text's candidates is cheap only where they come
+                    // one by one; elsewhere the nearest records are tried first.
+                    match.indexed = e->dialect().textCandidatesComeOneByOne();
                 }
                 return true;
             };

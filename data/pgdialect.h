@@ -22,6 +22,8 @@ public:
     bool dropTextIndex(DbEngine &engine, const QString &table, const QStringList &columns, QString *why) const override;
     QString textIndexCandidates(const QString &table, const QStringList &columns, const QString &upperText,
                                 QVariantList &params) const override;
+    // The trigram indexes build their whole bitmap before the first row.
+    bool textCandidatesComeOneByOne() const override { return false; }
     qint64 textIndexBytes(DbEngine &engine, const QString &table, const QStringList &columns) const override;
 
 protected:

@@ -76,6 +76,10 @@ public:
     // least three characters; its parameters are appended to params. Only for a ready index.
     virtual QString textIndexCandidates(const QString &table, const QStringList &columns, const QString &upperText,
                                         QVariantList &params) const = 0;
+    // Whether the first few of those candidates come without the index being read for all
+    // of them, so that asking whether there are only a few costs little even for a common
+    // text.
+    virtual bool textCandidatesComeOneByOne() const = 0;
     // Bytes the index takes in the database; -1 when unknown.
     virtual qint64 textIndexBytes(DbEngine &engine, const QString &table, const QStringList &columns) const = 0;
 

@@ -22,6 +22,8 @@ public:
     bool dropTextIndex(DbEngine &engine, const QString &table, const QStringList &columns, QString *why) const override;
     QString textIndexCandidates(const QString &table, const QStringList &columns, const QString &upperText,
                                 QVariantList &params) const override;
+    // FTS5 reads a term's rows as it goes.
+    bool textCandidatesComeOneByOne() const override { return true; }
     qint64 textIndexBytes(DbEngine &engine, const QString &table, const QStringList &columns) const override;
 
 protected:

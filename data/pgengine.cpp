@@ -177,7 +177,12 @@ bool PgEngine::open(const PgLogin &login, const QString &database)
                                    "client_encoding", "options"};
     std::vector<const char *> values{host.constData(), port.constData(), db.constData(), timeout.constData(),
                                      "Reklamasjon", "UTF8",
-                                     "-c DateStyle=ISO,YMD -c extra_float_digits=3 -c bytea_output=hex"};
+                                     // Each execution planned for its values: a count of the records
+                                     // before a key near the start reads a short range of the
+                                     // primary key, where one plan for every key reads the whole
+                                     // filter's index.
+                                     "-c DateStyle=ISO,YMD -c extra_float_digits=3 -c bytea_output=hex "
+                                     "-c plan_cache_mode=force_custom_plan"};
     if (!user.isEmpty()) {
         keys.push_back("user");
         values.push_back(user.constData());

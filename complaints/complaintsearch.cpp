@@ -29,6 +29,7 @@ struct Match {
     Condition candidates;  // a query of rk_rowid holding every match; empty when none
     bool probe = false;    // in the ordered plan, also check membership in the candidates first
     bool indexed = false;  // the candidates come from indexes: counting them costs little
+    int nearRows = kNearRows; // records after the current one tested before the candidates
     // Fills in the candidates before the first step of the search; false, with why, when
     // that fails.
     std::function<bool(Match &, QString *)> findCandidates;
@@ -135,7 +136,7 @@ bool firstMatch(CursorSql &sql, const QVariantList &startKey, Match &m, qint64 &
         int read = 0;
         bool more = false;
         for (const Condition &c : sql.After(startKey, Plan::Ordered)) {
-            const int limit = kNearRows - read;
+            const int limit = m.nearRows - read;
             int got = 0;
             const QString q = QStringLiteral("SELECT ") + SqlDialect::rowIdColumn() + QStringLiteral(", CASE WHEN ")
                 + m.test.first + QStringLiteral(" THEN 1 ELSE 0 END, ") + sql.KeySelectList() + QStringLiteral(" FROM ")
@@ -151,7 +152,7 @@ bool firstMatch(CursorSql &sql, const QVariantList &startKey, Match &m, qint64 &
             if (found)
                 return true;
             read += got;
-            if (read >= kNearRows) {
+            if (read >= m.nearRows) {
                 more = true;
                 break;
             }
@@ -283,8 +284,12 @@ SearchOutcome FindNextText(Table &table, const QString &typed, QString *why)
                     match.candidates.first = TextIndexCandidates(e->dialect(), text, match.candidates.second);
                     match.probe = true;
                     // Counting a common text's candidates is cheap only where they come
-                    // one by one; elsewhere the nearest records are tried first.
+                    // one by one. Elsewhere a screenful of the nearest records is tried
+                    // first: a common text is found there, and a server computes every row
+                    // of a statement it is asked for, the upper-casing of five memos each.
                     match.indexed = e->dialect().textCandidatesComeOneByOne();
+                    if (!match.indexed)
+                        match.nearRows = Table::PageSize;
                 }
                 return true;
             };

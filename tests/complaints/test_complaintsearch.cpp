@@ -408,13 +408,9 @@ TEST_P(SearchSuite, ATextOrNumberNoRecordHoldsIsKnownFromTheIndexesWithoutReadin
         EXPECT_EQ(out, c.found ? SearchOutcome::Found : SearchOutcome::NotFound) << c.typed;
         // The match, or the last record where a search without one ends.
         EXPECT_EQ(currentId(), 2500) << c.typed;
-        // The pages at the end and the candidates, not the thousand records after the first;
-        // a text index whose candidates do not come one by one is asked only after those.
+        // The pages at the end and the candidates, not the thousand records after the first.
         const qint64 read = engine->rowsRead() - before;
-        if (c.number || engine->dialect().textCandidatesComeOneByOne())
-            EXPECT_LT(read, 300) << c.typed;
-        else
-            EXPECT_GE(read, 1000) << c.typed;
+        EXPECT_LT(read, 300) << c.typed;
     }
 }
 

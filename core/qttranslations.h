@@ -1,10 +1,11 @@
 #pragma once
 // Qt's own texts (the save, open and print dialogs, the overwrite question, the buttons of
-// its message boxes) in Norwegian, like the rest of the program.
-#include <QString>
+// its message boxes) in Norwegian Bokmål, like the rest of the program.
+#include <QStringList>
 
-// Installs Qt's Norwegian translation for the whole program: Bokmål where the system has
-// it, otherwise Nynorsk (Debian ships Qt's texts in Nynorsk only), which a Norwegian user
-// reads far better than English. Returns the file loaded, or an empty text when none was
-// found and Qt's dialogs stay in English. A second call installs nothing more.
-QString InstallQtTranslations();
+// Installs Qt's Norwegian translations for the whole program, Bokmål before anything else:
+// Qt's own Bokmål where the system has it, then the Bokmål built into the program, and only
+// for the texts neither has, Qt's Nynorsk (the one Debian ships). Returns the files
+// installed, the one asked first last; empty when none could be loaded and Qt's dialogs
+// stay in English. A second call installs nothing more.
+QStringList InstallQtTranslations();

@@ -1,5 +1,6 @@
 #include "field.h"
 #include "table.h"
+#include "textlength.h"
 
 #include "fileutils.h"
 
@@ -421,7 +422,7 @@ QString Field::DisplayTextOf(const QVariant &v) const
     }
 }
 
-bool Field::Convert(const QVariant &in, QVariant &out, QString *why) const
+bool Field::Convert(const QVariant &in, QVariant &out, QString *why, qsizetype *cutFrom) const
 {
     auto refuse = [&](const QString &reason) {
         if (why)
@@ -442,15 +443,22 @@ bool Field::Convert(const QVariant &in, QVariant &out, QString *why) const
         return true; // an empty text clears a field of any other type
     switch (m_def.type) {
     case FieldType::String: {
-        QString s = in.metaType().id() == QMetaType::QDateTime || in.metaType().id() == QMetaType::QDate
-            ? in.toDate().toString(QStringLiteral("dd.MM.yyyy")) : in.toString();
-        if (m_def.size > 0 && s.size() > m_def.size)
-            s.truncate(m_def.size);
+        QString s = WithoutNulCharacters(in.metaType().id() == QMetaType::QDateTime || in.metaType().id() == QMetaType::QDate
+            ? in.toDate().toString(QStringLiteral("dd.MM.yyyy")) : in.toString());
+        // The size counts characters; a longer text keeps its first ones, whole.
+        if (m_def.size > 0) {
+            const qsizetype keep = CodePointPrefixSize(s, m_def.size);
+            if (keep < s.size()) {
+                if (cutFrom)
+                    *cutFrom = CodePointCount(s);
+                s.truncate(keep);
+            }
+        }
         out = s;
         return true;
     }
     case FieldType::Memo:
-        out = in.toString();
+        out = WithoutNulCharacters(in.toString());
         return true;
     case FieldType::SmallInt:
     case FieldType::Integer:

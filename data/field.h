@@ -73,8 +73,10 @@ public:
     bool SetText(const QString &text) { return SetAsString(text); }
 
     // The value converted to this field's type; false when it cannot be (text that is no
-    // number, a number out of the type's range, a text longer than the size).
-    bool Convert(const QVariant &in, QVariant &out, QString *why = nullptr) const;
+    // number, a number out of the type's range). Texts lose their NUL characters; a text
+    // longer than the size (in characters) keeps its first whole characters, and cutFrom,
+    // when given, gets the length it had.
+    bool Convert(const QVariant &in, QVariant &out, QString *why = nullptr, qsizetype *cutFrom = nullptr) const;
 
     // Run after the field's value changed through a setter.
     std::function<void(Field &)> OnChange;

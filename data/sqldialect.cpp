@@ -1,6 +1,7 @@
 #include "sqldialect.h"
 
 #include "dbengine.h"
+#include "textlength.h"
 #include "transaction.h"
 
 #include <QDate>
@@ -86,6 +87,9 @@ QVariant SqlDialect::toDb(const QVariant &value) const
         return value.toTime().toString(kTimeFormat);
     case QMetaType::Bool:
         return boolToDb(value.toBool());
+    case QMetaType::QString:
+        // PostgreSQL would keep only what stands before a NUL; both engines get the text without.
+        return WithoutNulCharacters(value.toString());
     default:
         return value;
     }

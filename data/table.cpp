@@ -2,6 +2,7 @@
 #include "datasource.h"
 #include "dbengine.h"
 #include "filterexpr.h"
+#include "log.h"
 #include "transaction.h"
 
 #include <algorithm>
@@ -273,8 +274,14 @@ bool Table::setFieldValue(int index, const QVariant &value)
         return fail(0, notEditing(), m_def.tableName);
     if (f->ReadOnly())
         return fail(0, QStringLiteral("Feltet %1 kan ikke endres").arg(f->FieldName()), m_def.tableName);
-    if (!f->Convert(value, converted, &why))
+    qsizetype cutFrom = 0;
+    if (!f->Convert(value, converted, &why, &cutFrom))
         return fail(0, why, f->FieldName());
+    // Typed text never gets here too long (the bound controls stop at the size); a longer
+    // text from code is kept as far as it fits, and the log says so.
+    if (cutFrom > 0)
+        WriteLog(QStringLiteral("ADVARSEL: %1.%2: teksten er %3 tegn, feltet har plass til %4; resten er kuttet bort")
+                     .arg(m_def.tableName, f->FieldName()).arg(cutFrom).arg(f->Size()));
     m_buffer.values[index] = converted;
     m_changed[index] = true;
     m_modified = true;

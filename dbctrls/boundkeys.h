@@ -19,5 +19,10 @@ inline bool IsTextChangingKey(const QKeyEvent *e)
     if (e->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))
         return false;
     const QString t = e->text();
-    return !t.isEmpty() && (t.at(0).isPrint() || t.at(0) == QLatin1Char('\t'));
+    if (t.isEmpty())
+        return false;
+    // An emoji's key sends both halves of its surrogate pair.
+    if (t.size() > 1 && t.at(0).isHighSurrogate() && t.at(1).isLowSurrogate())
+        return QChar::isPrint(QChar::surrogateToUcs4(t.at(0), t.at(1)));
+    return t.at(0).isPrint() || t.at(0) == QLatin1Char('\t');
 }

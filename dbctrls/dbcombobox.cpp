@@ -2,6 +2,7 @@
 
 #include "boundkeys.h"
 #include "field.h"
+#include "fieldlengthvalidator.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -31,9 +32,8 @@ void DBComboBox::reload()
     // Each of these puts the cursor at the end and drops the selection even when nothing
     // changes; the first key of an edit on demand redraws the box and must still land where
     // the user put the cursor.
-    if (const Field *f = m_link.GetField(); f && f->DataType() == FieldType::String && f->Size() > 0
-        && lineEdit()->maxLength() != f->Size())
-        lineEdit()->setMaxLength(f->Size());
+    const Field *f = m_link.GetField();
+    FieldLengthValidator::On(lineEdit())->SetLimit(f && f->DataType() == FieldType::String && f->Size() > 0 ? f->Size() : 0);
     // The text need not be one of the items.
     if (const int index = findText(text, Qt::MatchFixedString | Qt::MatchCaseSensitive); index != currentIndex())
         setCurrentIndex(index);

@@ -2,11 +2,12 @@
 
 #include "boundkeys.h"
 #include "field.h"
+#include "fieldlengthvalidator.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 
-DBEdit::DBEdit(QWidget *parent) : QLineEdit(parent)
+DBEdit::DBEdit(QWidget *parent) : QLineEdit(parent), m_limit(new FieldLengthValidator(this))
 {
     connect(&m_link, &FieldDataLink::Reload, this, &DBEdit::reload);
     connect(&m_link, &FieldDataLink::WriteNow, this, [this] { UpdateRecord(); });
@@ -31,13 +32,11 @@ void DBEdit::reload()
     QString text;
     if (active)
         text = hasFocus() ? f->Text() : f->DisplayText();
-    const int maxLen = active && f->DataType() == FieldType::String && f->Size() > 0 ? f->Size() : 32767;
+    m_limit->SetLimit(active && f->DataType() == FieldType::String && f->Size() > 0 ? f->Size() : 0);
     m_loading = true;
-    // Both calls put the cursor at the end and drop the selection even when nothing changes;
-    // the first key of an edit on demand redraws the field and must still land where the
-    // user put the cursor.
-    if (maxLen != maxLength())
-        setMaxLength(maxLen);
+    // This puts the cursor at the end and drops the selection even when nothing changes; the
+    // first key of an edit on demand redraws the field and must still land where the user
+    // put the cursor.
     if (text != this->text())
         setText(text);
     m_loading = false;

@@ -1,12 +1,14 @@
 #pragma once
 // A one-line field bound to a field of a data source. It shows the field's display text, or
 // its edit text while it has the focus; the first key that changes the text puts the record
-// into edit state (a key the record cannot take is refused); the text is written into the
-// field when the focus leaves and before the record is posted. Esc gives back the field's
-// value.
+// into edit state (a key the record cannot take is refused); a text field takes as many
+// characters as its size; the text is written into the field when the focus leaves and
+// before the record is posted. Esc gives back the field's value.
 #include <QLineEdit>
 
 #include "fielddatalink.h"
+
+class FieldLengthValidator;
 
 class DBEdit : public QLineEdit {
     Q_OBJECT
@@ -36,6 +38,7 @@ private:
     void onTextEdited();
 
     FieldDataLink m_link;
+    FieldLengthValidator *m_limit;   // the field's size in characters
     bool m_readOnly = false;
     bool m_modified = false;
     bool m_loading = false;

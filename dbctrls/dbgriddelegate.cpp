@@ -2,6 +2,7 @@
 
 #include "dbgridmodel.h"
 #include "field.h"
+#include "fieldlengthvalidator.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -65,7 +66,7 @@ QWidget *DBGridDelegate::createEditor(QWidget *parent, const QStyleOptionViewIte
     const auto *m = qobject_cast<const DBGridModel *>(index.model());
     if (const Field *f = m ? m->ColumnField(index.column()) : nullptr) {
         if (f->DataType() == FieldType::String && f->Size() > 0)
-            e->setMaxLength(f->Size());
+            FieldLengthValidator::On(e)->SetLimit(f->Size());
         const QVariant a = index.data(Qt::TextAlignmentRole);
         if (a.isValid())
             e->setAlignment(a.value<Qt::Alignment>());

@@ -337,6 +337,27 @@ TEST_F(Connection, AServerThatDoesNotAnswerStopsStartUpWith4099AndSaysSo)
     EXPECT_TRUE(ff.contains("FF: HolmvikEngine.Active=True"));
 }
 
+// Runs one statement on the test server's maintenance database; false when it failed.
+bool AdminExec(const QString &sql, std::string *why = nullptr)
+{
+    const QByteArray conninfo = QString("host=%1 port=%2 user=%3 password=%4 dbname=%5")
+                                    .arg(qEnvironmentVariable("RK_PG_HOST"), qEnvironmentVariable("RK_PG_PORT", "5432"),
+                                         qEnvironmentVariable("RK_PG_USER"), qEnvironmentVariable("RK_PG_PASSWORD"),
+                                         qEnvironmentVariable("RK_PG_DB", "postgres"))
+                                    .toUtf8();
+    PGconn *admin = PQconnectdb(conninfo.constData());
+    bool ok = PQstatus(admin) == CONNECTION_OK;
+    if (ok) {
+        PGresult *r = PQexec(admin, sql.toUtf8().constData());
+        ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+        PQclear(r);
+    }
+    if (!ok && why)
+        *why = PQerrorMessage(admin);
+    PQfinish(admin);
+    return ok;
+}
+
 TEST_F(Connection, AWrongPasswordStopsStartUpWith4099AndSaysSo)
 {
     if (qEnvironmentVariableIsEmpty("RK_PG_HOST")) {
@@ -349,11 +370,14 @@ TEST_F(Connection, AWrongPasswordStopsStartUpWith4099AndSaysSo)
     WriteSetting("Net_Servernavn", server);
     SetCurrentUserName(qEnvironmentVariable("RK_PG_USER"));
     SetLoginPassword("feil-" + qEnvironmentVariable("RK_PG_PASSWORD"));
-    FailureRecorder watch;
-    create();
-    ASSERT_EQ(watch.errors.size(), 1);
-    EXPECT_TRUE(watch.errors.first().second.contains("godtar ikke brukernavnet eller passordet"))
-        << watch.errors.first().second.toStdString();
+    {
+        // Gone before the next step's watcher starts, so that each window has one taker.
+        FailureRecorder watch;
+        create();
+        ASSERT_EQ(watch.errors.size(), 1);
+        EXPECT_TRUE(watch.errors.first().second.contains("godtar ikke brukernavnet eller passordet"))
+            << watch.errors.first().second.toStdString();
+    }
     EXPECT_TRUE(ProgramStopRequested());
     // The password reaches neither the log nor the window.
     for (const QString &l : logged())
@@ -362,20 +386,14 @@ TEST_F(Connection, AWrongPasswordStopsStartUpWith4099AndSaysSo)
     // The right one starts the session, which lists the server's databases as aliases, and
     // the groups open on the database their alias names.
     const QString database = QString("rk_connection_%1").arg(QCoreApplication::applicationPid());
-    {
-        const QByteArray conninfo = QString("host=%1 port=%2 user=%3 password=%4 dbname=%5")
-                                        .arg(qEnvironmentVariable("RK_PG_HOST"), qEnvironmentVariable("RK_PG_PORT", "5432"),
-                                             qEnvironmentVariable("RK_PG_USER"), qEnvironmentVariable("RK_PG_PASSWORD"),
-                                             qEnvironmentVariable("RK_PG_DB", "postgres"))
-                                        .toUtf8();
-        PGconn *admin = PQconnectdb(conninfo.constData());
-        ASSERT_EQ(PQstatus(admin), CONNECTION_OK) << PQerrorMessage(admin);
-        PQclear(PQexec(admin, ("DROP DATABASE IF EXISTS " + database).toUtf8().constData()));
-        PGresult *r = PQexec(admin, ("CREATE DATABASE " + database).toUtf8().constData());
-        ASSERT_EQ(PQresultStatus(r), PGRES_COMMAND_OK) << PQerrorMessage(admin);
-        PQclear(r);
-        PQfinish(admin);
-    }
+    std::string why;
+    AdminExec("DROP DATABASE IF EXISTS " + database + " WITH (FORCE)");
+    ASSERT_TRUE(AdminExec("CREATE DATABASE " + database, &why)) << why;
+    // Dropped again however the test ends; the data module's connections go with it.
+    struct Drop {
+        QString name;
+        ~Drop() { AdminExec("DROP DATABASE IF EXISTS " + name + " WITH (FORCE)"); }
+    } drop{database};
     ResetProgramStop();
     SetLoginPassword(qEnvironmentVariable("RK_PG_PASSWORD"));
     WriteSetting("Database_Salg_Åpnes", "1");

@@ -12,8 +12,10 @@
 #include "dbmemo.h"
 #include "dbnavigator.h"
 #include "failurerecorder.h"
+#include "fieldlengthvalidator.h"
 #include "fileutils.h"
 
+#include <QClipboard>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTest>
@@ -84,7 +86,7 @@ private slots:
         edit->SetDataField(QStringLiteral("kunde"));
         f.show();
         QCOMPARE(edit->text(), QStringLiteral("Firma 1"));
-        QCOMPARE(edit->maxLength(), 50);
+        QCOMPARE(FieldLengthValidator::LimitOf(edit), 50);
         QVERIFY(db.complaint->Next());
         QCOMPARE(edit->text(), QStringLiteral("Firma 2"));
 
@@ -409,6 +411,102 @@ private slots:
         }
         QVERIFY(db.complaint->Post());
         QCOMPARE(db.complaint->FieldByName(field)->Text(), expected);
+        QCOMPARE(watch.errors.size(), 0);
+    }
+
+    // A text field takes as many characters as its size, an emoji counting as one: typing
+    // stops at the limit, a paste takes the characters that fit, none is cut in half.
+    void textFieldsTakeAsManyCharactersAsTheirSize_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<bool>("atStart");   // the cursor at the start instead of the end
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("paste");
+        QTest::addColumn<QString>("expected");
+        const QString e = QString::fromUtf8("\xF0\x9F\x98\x80");
+        auto x = [](int n) { return QString(n, QLatin1Char('x')); };
+        // kunde holds 50 characters.
+        for (const char *c : {"edit", "combo", "grid"}) {
+            auto row = [&](const char *what, const QString &start, bool atStart, const QString &typed, bool paste,
+                           const QString &expected) {
+                QTest::addRow("%s: %s", c, what) << QString::fromLatin1(c) << start << atStart << typed << paste << expected;
+            };
+            row("emoji in the last place", x(49), false, e, false, x(49) + e);
+            row("no place for a letter after the emoji", x(49) + e, false, QStringLiteral("z"), false, x(49) + e);
+            row("no place for an emoji", x(50), false, e + QStringLiteral("z"), false, x(50));
+            row("full, typed at the start", x(25) + e + x(24), true, QStringLiteral("a"), false, x(25) + e + x(24));
+            row("paste takes what fits", x(46) + e, false, e + e + e + QStringLiteral("x"), true, x(46) + e + e + e + e);
+            row("paste at the start loses its own end", x(47), true, QStringLiteral("ab") + e + QStringLiteral("cd"), true,
+                QStringLiteral("ab") + e + x(47));
+        }
+    }
+    void textFieldsTakeAsManyCharactersAsTheirSize()
+    {
+        QFETCH(QString, control);
+        QFETCH(QString, start);
+        QFETCH(bool, atStart);
+        QFETCH(QString, typed);
+        QFETCH(bool, paste);
+        QFETCH(QString, expected);
+        BoundDb db(2);
+        QVERIFY(db.ok);
+        QVERIFY(db.complaint->Edit());
+        QVERIFY(db.complaint->FieldByName(QStringLiteral("kunde"))->SetAsString(start));
+        QVERIFY(db.complaint->Post());
+        QCOMPARE(complaintText(db, "kunde"), start);
+        FailureRecorder watch;
+        Form f;
+        QWidget *bound = nullptr;
+        DBGrid *grid = nullptr;
+        if (control == QLatin1String("edit")) {
+            auto *w = f.add<DBEdit>();
+            w->SetDataSource(&db.complaintSource);
+            w->SetDataField(QStringLiteral("kunde"));
+            bound = w;
+        } else if (control == QLatin1String("combo")) {
+            auto *w = f.add<DBComboBox>();
+            w->addItems({QStringLiteral("Bygg")});
+            w->SetDataSource(&db.complaintSource);
+            w->SetDataField(QStringLiteral("kunde"));
+            bound = w;
+        } else {
+            grid = f.add<DBGrid>();
+            grid->SetDataSource(&db.complaintSource);
+            grid->SetColumns({{QStringLiteral("id")}, {QStringLiteral("kunde")}});
+            bound = grid;
+        }
+        f.show();
+        bound->setFocus();
+        QTRY_VERIFY(bound->hasFocus());
+        if (grid) {
+            grid->setCurrentIndex(grid->model()->index(0, 1));
+            QTest::keyClick(grid, Qt::Key_F2);
+        }
+        QTest::keyClick(QApplication::focusWidget(), atStart ? Qt::Key_Home : Qt::Key_End);
+        if (paste) {
+            QGuiApplication::clipboard()->setText(typed);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+        } else {
+            // One key a character, with the character's text, as a keyboard sends an emoji.
+            for (char32_t c : typed.toUcs4())
+                QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_unknown,
+                                    QString::fromUcs4(&c, 1), Qt::NoModifier);
+        }
+        QString shown;
+        if (const auto *combo = qobject_cast<DBComboBox *>(bound))
+            shown = combo->currentText();
+        else
+            shown = qobject_cast<QLineEdit *>(QApplication::focusWidget())->text();
+        QCOMPARE(shown, expected);
+        if (grid) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QTRY_COMPARE(complaintText(db, "kunde"), expected);
+        } else if (expected != start) {
+            QCOMPARE(db.complaint->State(), TableState::Edit);
+        }
+        QVERIFY(db.complaint->Post());
+        QCOMPARE(db.stored(1, QStringLiteral("kunde")).toString(), expected);
         QCOMPARE(watch.errors.size(), 0);
     }
 

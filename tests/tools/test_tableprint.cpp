@@ -286,6 +286,7 @@ TEST_P(ListingReadFailure, IsReportedLoggedAndLeavesNoPrintout)
     const QString columns = d.quote("Nr") + ", " + d.quote("Navn") + ", " + d.quote("Pris");
     std::unique_ptr<DbEngine> admin;
     QVariant pid;
+    int scrolled = 0;   // outlives the branch: the scroll event counts during the listing
     if (sqlite) {
         ASSERT_TRUE(engine->exec("WITH RECURSIVE g(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM g WHERE n < 2000) "
                                  "INSERT INTO varer (" + columns + ") SELECT n, printf('rad %05d|', n), n FROM g"));
@@ -305,10 +306,9 @@ TEST_P(ListingReadFailure, IsReportedLoggedAndLeavesNoPrintout)
         admin = db.connect(why);
         ASSERT_TRUE(admin) << why;
         ASSERT_TRUE(engine->queryValue("SELECT pg_backend_pid()", {}, pid));
-        int n = 0;
         table->AfterScroll = [&](Table &) {
             QVariant v;
-            if (++n == 100) {
+            if (++scrolled == 100) {
                 EXPECT_TRUE(admin->queryValue("SELECT pg_terminate_backend(?::int)", {pid}, v) && v.toBool());
             }
         };

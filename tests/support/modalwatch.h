@@ -88,6 +88,21 @@ private:
     QPointer<QWidget> m_last;
 };
 
+// Hands the next modal window to `act` from inside its own event loop.
+inline void whenModal(std::function<void(QWidget *)> act)
+{
+    auto *timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        QWidget *w = QApplication::activeModalWidget();
+        if (!w || !w->isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        act(w);
+    });
+    timer->start(10);
+}
+
 // A plainer watcher: while alive, every modal window that is up at a tick of its timer is
 // handed to `answer` (which must close it), after its label texts are collected in `texts`
 // and its title in `titles`.

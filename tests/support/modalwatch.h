@@ -45,6 +45,7 @@ public:
     }
 
     QList<SeenError> errors;   // error windows seen, in order
+    QList<QStringList> seen;   // the texts of the visible labels of every window, in order
     int others = 0;            // other modal windows handed to the handler
     int leftOpen = 0;          // windows nobody closed
 
@@ -63,6 +64,11 @@ private:
         if (!w || !w->isVisible() || w == m_last)
             return;
         m_last = w;
+        QStringList texts;
+        for (QLabel *l : w->findChildren<QLabel *>())
+            if (l->isVisibleTo(w) && !l->text().isEmpty())
+                texts << l->text();
+        seen << texts;
         if (IsErrorForm(w)) {
             errors << ReadErrorForm(w);
             if (m_handler)

@@ -558,9 +558,11 @@ bool PgEngine::lockSchema()
 bool PgEngine::databaseNames(QStringList &names)
 {
     names.clear();
+    // The privilege is asked by oid: a database another desk drops while the list is read
+    // then gives NULL and is left out, where its name would fail the whole list.
     return query(QStringLiteral("SELECT datname::text FROM pg_catalog.pg_database "
                                 "WHERE datallowconn AND NOT datistemplate "
-                                "AND has_database_privilege(datname, 'CONNECT') ORDER BY datname"),
+                                "AND has_database_privilege(oid, 'CONNECT') ORDER BY datname"),
                  {}, [&names](const QVariantList &r) {
                      names << r.value(0).toString();
                      return true;

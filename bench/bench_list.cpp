@@ -16,6 +16,7 @@
 // The window runs on the offscreen platform. The first run builds the text search's index
 // and the number search's indexes in the file (once, minutes at a million complaints).
 #include "benchpg.h"
+#include "datawindows.h"
 #include "benchutil.h"
 #include "catalogue.h"
 #include "complaintsearch.h"
@@ -578,6 +579,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    InstallDataWindows(); // as the program does at start
     if (argc != 2)
         die(QStringLiteral("usage: rk_bench_list FILE"));
     g_path = QString::fromLocal8Bit(argv[1]);

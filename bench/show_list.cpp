@@ -3,6 +3,7 @@
 // selected. It closes by itself after SECONDS (default 20).
 //
 //   rk_show_list FILE [SECONDS]
+#include "datawindows.h"
 #include "dbgrid.h"
 #include "sqliteengine.h"
 #include "tdatafiler.h"
@@ -16,6 +17,7 @@
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    InstallDataWindows(); // as the program does at start
     if (argc < 2) {
         std::fprintf(stderr, "usage: rk_show_list FILE [SECONDS]\n");
         return 2;

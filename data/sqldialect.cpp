@@ -1,7 +1,7 @@
 #include "sqldialect.h"
-#include "textlength.h"
 
 #include "dbengine.h"
+#include "textlength.h"
 #include "transaction.h"
 
 #include <QDate>

@@ -371,7 +371,7 @@ TEST_F(Connection, AWrongPasswordStopsStartUpWith4099AndSaysSo)
     SetCurrentUserName(qEnvironmentVariable("RK_PG_USER"));
     SetLoginPassword("feil-" + qEnvironmentVariable("RK_PG_PASSWORD"));
     {
-        // Gone before the next step's recorder starts, so that each failure has one taker.
+        // Gone before the next step's watcher starts, so that each window has one taker.
         FailureRecorder watch;
         create();
         ASSERT_EQ(watch.errors.size(), 1);

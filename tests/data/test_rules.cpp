@@ -5,6 +5,7 @@
 #include "dbengine.h"
 #include "settings.h"
 #include "failurerecorder.h"
+#include "modalwatch.h"
 #include "tablebackends.h"
 #include "tdatafiler.h"
 #include "testenv.h"
@@ -23,39 +24,6 @@
 #include <functional>
 
 namespace {
-
-// Answers the modal windows the rules open, from inside their own event loop, and remembers
-// the texts of the labels each one showed.
-class Answerer {
-public:
-    explicit Answerer(std::function<void(QWidget *)> act) : m_act(std::move(act))
-    {
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            QWidget *w = QApplication::activeModalWidget();
-            if (!w || !w->isVisible() || w == m_last)
-                return;
-            m_last = w;
-            QStringList texts;
-            for (QLabel *l : w->findChildren<QLabel *>())
-                if (l->isVisibleTo(w) && !l->text().isEmpty())
-                    texts << l->text();
-            seen << texts;
-            m_act(w);
-            if (QApplication::activeModalWidget() == w && w->isVisible()) {
-                ++leftOpen;
-                w->close();
-            }
-        });
-        m_timer.start(5);
-    }
-    QList<QStringList> seen;
-    int leftOpen = 0;
-
-private:
-    std::function<void(QWidget *)> m_act;
-    QTimer m_timer;
-    QPointer<QWidget> m_last;
-};
 
 void clickButton(QWidget *w, const QString &text)
 {
@@ -232,7 +200,7 @@ TEST_P(Rules, DeleteAsksUnlessSwitchedOff)
         ASSERT_FALSE(t->IsEmpty()) << component;
 
         {   // "Avbryt": the record stays, and nothing else is shown.
-            Answerer a([](QWidget *w) { clickButton(w, "&Avbryt"); });
+            ModalWatch a([](QWidget *w) { clickButton(w, "&Avbryt"); });
             EXPECT_FALSE(t->Delete()) << component;
             ASSERT_EQ(a.seen.size(), 1) << component;
             EXPECT_TRUE(a.seen[0].contains("slette denne posten ?")) << component;
@@ -240,7 +208,7 @@ TEST_P(Rules, DeleteAsksUnlessSwitchedOff)
             EXPECT_EQ(count(def.tableName), 1) << component;
         }
         {   // "O&k" deletes.
-            Answerer a([](QWidget *w) { clickButton(w, "O&k"); });
+            ModalWatch a([](QWidget *w) { clickButton(w, "O&k"); });
             EXPECT_TRUE(t->Delete()) << component;
             EXPECT_EQ(a.seen.size(), 1) << component;
             EXPECT_EQ(count(def.tableName), 0) << component;
@@ -249,7 +217,7 @@ TEST_P(Rules, DeleteAsksUnlessSwitchedOff)
         ASSERT_TRUE(t->Refresh());
         {   // "Nei" (exactly) deletes without asking; "nei" still asks.
             WriteSetting("Bekreft_Slett", "nei");
-            Answerer a([](QWidget *w) { clickButton(w, "&Avbryt"); });
+            ModalWatch a([](QWidget *w) { clickButton(w, "&Avbryt"); });
             EXPECT_FALSE(t->Delete()) << component;
             EXPECT_EQ(a.seen.size(), 1) << component;
             WriteSetting("Bekreft_Slett", "Nei");
@@ -268,7 +236,7 @@ TEST_P(Rules, InvoicesAreNeverDeletedAndExpensesWithoutAsking)
     put(*FindTableDef("Fakturatable"), {{"Nummer", 4711}, {"Navn", "Kunde"}});
     Table &f = *df->Fakturatable;
     ASSERT_TRUE(f.Open());
-    Answerer a([](QWidget *w) {
+    ModalWatch a([](QWidget *w) {
         if (auto *m = qobject_cast<TMsgForm *>(w))
             QTest::mouseClick(m->OkKnapp, Qt::LeftButton);
     });

@@ -5,6 +5,7 @@
 #include "datawindows.h"
 #include "clientconfig.h"
 #include "dataflags.h"
+#include "modalwatch.h"
 #include "programstop.h"
 #include "serversession.h"
 #include "settings.h"
@@ -26,20 +27,6 @@
 #include <memory>
 
 namespace {
-
-void whenModal(std::function<void(QWidget *)> act)
-{
-    auto *timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        QWidget *w = QApplication::activeModalWidget();
-        if (!w || !w->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        act(w);
-    });
-    timer->start(10);
-}
 
 void typeAlias(TAliasdialog *d, const QString &alias)
 {

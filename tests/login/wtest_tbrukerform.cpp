@@ -10,6 +10,7 @@
 #include "serverconnection.h"
 #include "dataflags.h"
 #include "inifile.h"
+#include "modalwatch.h"
 #include "log.h"
 #include "programstop.h"
 #include "settings.h"
@@ -32,21 +33,6 @@
 #include <memory>
 
 namespace {
-
-// Hands the next modal window to `act` from inside its own event loop.
-void whenModal(std::function<void(QWidget *)> act)
-{
-    auto *timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        QWidget *w = QApplication::activeModalWidget();
-        if (!w || !w->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        act(w);
-    });
-    timer->start(10);
-}
 
 QString iniValue(const QString &path, const QString &key, const QString &section = "STANDARD")
 {

@@ -45,6 +45,7 @@ public:
     }
 
     QList<SeenError> errors;   // error windows seen, in order
+    QList<QStringList> seen;   // the texts of the visible labels of every window, in order
     int others = 0;            // other modal windows handed to the handler
     int leftOpen = 0;          // windows nobody closed
 
@@ -63,6 +64,11 @@ private:
         if (!w || !w->isVisible() || w == m_last)
             return;
         m_last = w;
+        QStringList texts;
+        for (QLabel *l : w->findChildren<QLabel *>())
+            if (l->isVisibleTo(w) && !l->text().isEmpty())
+                texts << l->text();
+        seen << texts;
         if (IsErrorForm(w)) {
             errors << ReadErrorForm(w);
             if (m_handler)
@@ -87,6 +93,21 @@ private:
     QTimer m_timer;
     QPointer<QWidget> m_last;
 };
+
+// Hands the next modal window to `act` from inside its own event loop.
+inline void whenModal(std::function<void(QWidget *)> act)
+{
+    auto *timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        QWidget *w = QApplication::activeModalWidget();
+        if (!w || !w->isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        act(w);
+    });
+    timer->start(10);
+}
 
 // A plainer watcher: while alive, every modal window that is up at a tick of its timer is
 // handed to `answer` (which must close it), after its label texts are collected in `texts`

@@ -145,7 +145,13 @@ void DBGridModel::relayout()
         // them, which at a million rows costs more than the reads.
         m_pages.clear();
         emit dataChanged(index(0, 0), index(rows - 1, int(m_columns.size()) - 1));
-        emit headerDataChanged(Qt::Vertical, 0, rows - 1);
+        // Only the current row's header holds anything (the indicator): the header is told of
+        // the row it leaves and the row it comes to, since it walks every row it is told of.
+        const int oldCurrent = m_currentRow;
+        m_currentRow = currentRowNow();
+        for (int r : {oldCurrent, m_currentRow})
+            if (r >= 0 && r < rows)
+                emit headerDataChanged(Qt::Vertical, r, r);
         emit RowsRenewed();
     } else {
         beginResetModel();

@@ -76,9 +76,15 @@ private slots:
         g.grid.viewport()->repaint();
         QSignalSpy resets(g.grid.model(), &QAbstractItemModel::modelReset);
 
+        // The vertical header walks every row it is told of; only the indicator's rows change.
+        QSignalSpy headers(g.grid.model(), &QAbstractItemModel::headerDataChanged);
+
         QVERIFY(db.complaint->SetIndexName(QStringLiteral("kunde")));
         g.grid.viewport()->repaint();
         QCOMPARE(resets.count(), 0);
+        for (const QList<QVariant> &h : headers)
+            if (h.at(0).value<Qt::Orientation>() == Qt::Vertical)
+                QVERIFY2(h.at(2).toInt() - h.at(1).toInt() < 2, qPrintable(QStringLiteral("rows %1..%2").arg(h.at(1).toInt()).arg(h.at(2).toInt())));
         QCOMPARE(g.grid.model()->rowCount(), 400);
         // Customers 1..5 in turn: "Firma 2" holds 2, 7, 12, ..., after the 80 of "Firma 1".
         const int row = 80 + (37 - 2) / 5;
@@ -86,6 +92,17 @@ private slots:
         for (int r : {row - 1, row, row + 1})
             QCOMPARE(g.grid.model()->index(r, 0).data().toString(), QString::number(2 + 5 * (r - 80)));
         QCOMPARE(g.grid.model()->index(0, 1).data().toString(), QStringLiteral("Firma 1"));
+        // The indicator moved with the record, from row 36 where it stood.
+        QCOMPARE(g.grid.model()->headerData(row, Qt::Vertical).toString(), QString(QChar(0x25B6)));
+        QCOMPARE(g.grid.model()->headerData(36, Qt::Vertical).toString(), QString());
+        bool toldOld = false, toldNew = false;
+        for (const QList<QVariant> &h : headers) {
+            if (h.at(0).value<Qt::Orientation>() != Qt::Vertical)
+                continue;
+            toldOld = toldOld || (h.at(1).toInt() <= 36 && 36 <= h.at(2).toInt());
+            toldNew = toldNew || (h.at(1).toInt() <= row && row <= h.at(2).toInt());
+        }
+        QVERIFY(toldOld && toldNew);
 
         db.complaint->DisableControls();
         QVERIFY(db.complaint->SetRecNo(390));

@@ -42,6 +42,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <algorithm>
 #include <cstdio>
@@ -65,6 +66,10 @@ QByteArray g_prefix;   // "" on SQLite, "pg " on PostgreSQL
 void measure(const char *name, int rounds, const std::function<void()> &program, const std::function<void()> &raw,
              const std::function<void()> &between = {})
 {
+    // RK_BENCH_LINES (a regular expression) runs only the lines it matches, for profiling one.
+    static const QRegularExpression only(qEnvironmentVariable("RK_BENCH_LINES"));
+    if (!only.pattern().isEmpty() && !only.match(QString::fromUtf8(g_prefix + name)).hasMatch())
+        return;
     std::vector<double> p, r;
     for (int i = 0; i < rounds; ++i) {
         if (between)
@@ -560,6 +565,8 @@ void runList(const Side &side)
     w.form->ValgBoxChange(0);
     t.First();
     settle();
+    if (!qEnvironmentVariableIsEmpty("RK_BENCH_LINES"))
+        return;
     QScrollBar *bar = w.form->DBGrid->verticalScrollBar();
     const double scrollMs = timeMs([&] {
         for (int v = bar->minimum(); v < bar->maximum(); v += qMax(1, bar->pageStep())) {

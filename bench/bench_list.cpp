@@ -448,7 +448,7 @@ void runList(const Side &side)
         return test;
     };
     const QByteArray memoTest = memoTestOf(QByteArray());
-    bool rawFound = true;
+    bool rawFound = false;   // set by every raw round; stays false when the line is not run
     measure("text search no match", 5, [&] {
         w.form->LetEdit->setText(missing);
         w.form->LetEtterPost();

@@ -3,6 +3,7 @@
 // the session failures (4099) and the engine failures that end the process (4098), the alias
 // check, the table groups with their modes and progress, the close order and the auto-close
 // timer.
+#include "loglines.h"
 #include "clientconfig.h"
 #include "commsengine.h"
 #include "serverconnection.h"
@@ -129,19 +130,7 @@ protected:
 
     QString aliasFolder() const { return varnholtpath("data\\ff2"); }
 
-    // Log messages without their time stamps; only those starting with prefix when given.
-    QStringList logged(const QString &prefix = QString())
-    {
-        QFile f(LogFilePath());
-        if (!f.open(QIODevice::ReadOnly))
-            return {};
-        QStringList out;
-        const int stamp = int(LogTimeStamp().size()) + 1;
-        for (const QString &l : fromCp1252(f.readAll()).split("\r\n", Qt::SkipEmptyParts))
-            if (prefix.isEmpty() || l.mid(stamp).startsWith(prefix))
-                out << l.mid(stamp);
-        return out;
-    }
+    QStringList logged(const QString &prefix = QString()) { return LoggedLines(prefix); }
 
     QStringList openTables() const
     {

@@ -2,6 +2,7 @@
 // server would keep only what stands before one), and a text field's size counts characters,
 // so an emoji is one character, is never cut in half, and a text set from code that is too
 // long keeps its first characters with a warning in the log.
+#include "loglines.h"
 #include "catalogue.h"
 #include "cp1252.h"
 #include "log.h"
@@ -50,17 +51,7 @@ protected:
         QFile::remove(LogFilePath());
     }
 
-    QStringList logged()
-    {
-        QFile f(LogFilePath());
-        if (!f.open(QIODevice::ReadOnly))
-            return {};
-        QStringList out;
-        const int stamp = int(LogTimeStamp().size()) + 1;
-        for (const QString &l : fromCp1252(f.readAll()).split("\r\n", Qt::SkipEmptyParts))
-            out << l.mid(stamp);
-        return out;
-    }
+    QStringList logged() { return LoggedLines(); }
 
     // The value stored in a field of the complaint numbered id, read on the other connection.
     QString stored(int id, const QString &field)

@@ -1,6 +1,7 @@
 // Two desks on one database, through the guarded operations: a post over a record the other
 // desk changed or deleted since it was read is refused in the error window with the reason,
 // the other desk's change stays stored and this desk's change stays on screen to keep or drop.
+#include "loglines.h"
 #include "log.h"
 #include "failurerecorder.h"
 #include "settings.h"
@@ -82,17 +83,7 @@ protected:
         QFile::remove(LogFilePath());
     }
 
-    QStringList logged()
-    {
-        QFile f(LogFilePath());
-        if (!f.open(QIODevice::ReadOnly))
-            return {};
-        QStringList out;
-        const int stamp = int(LogTimeStamp().size()) + 1;
-        for (const QString &l : fromCp1252(f.readAll()).split("\r\n", Qt::SkipEmptyParts))
-            out << l.mid(stamp);
-        return out;
-    }
+    QStringList logged() { return LoggedLines(); }
 
     QString storedName(int nr)
     {

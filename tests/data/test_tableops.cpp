@@ -1,5 +1,6 @@
 // The guarded table operations on a real SQLite table: what they do, what they refuse, which
 // error window and log lines a failure gives, and the hooks later parts plug into.
+#include "loglines.h"
 #include "datasource.h"
 #include "dialogs.h"
 #include "log.h"
@@ -111,17 +112,7 @@ protected:
             t.Close();
     }
 
-    QStringList logged()
-    {
-        QFile f(LogFilePath());
-        if (!f.open(QIODevice::ReadOnly))
-            return {};
-        QStringList out;
-        const int stamp = int(LogTimeStamp().size()) + 1;
-        for (const QString &l : fromCp1252(f.readAll()).split("\r\n", Qt::SkipEmptyParts))
-            out << l.mid(stamp);
-        return out;
-    }
+    QStringList logged() { return LoggedLines(); }
 
     int currentNr() { return m_table->FieldByName("Nr")->AsInteger(); }
 

@@ -48,15 +48,29 @@ stop_postgres() {
   fi
 }
 
+# Further servers (mail, file transfer) each live in a file of scripts/testservers.d/ that
+# defines start_<name> and stop_<name> and adds <name> to RK_SERVERS.
+RK_SERVERS=(postgres)
+for rk_server_file in "$(dirname "${BASH_SOURCE[0]}")"/testservers.d/*.sh; do
+  [ -e "$rk_server_file" ] && source "$rk_server_file"
+done
+unset rk_server_file
+
 start_test_servers() {
   RK_SERVERS_DIR=$(mktemp -d /tmp/rk-servers-XXXXXX)
   chmod 711 "$RK_SERVERS_DIR"
   export RK_SERVERS_DIR
-  start_postgres
+  local s
+  for s in "${RK_SERVERS[@]}"; do
+    "start_$s"
+  done
 }
 
 stop_test_servers() {
-  stop_postgres
+  local s
+  for s in "${RK_SERVERS[@]}"; do
+    "stop_$s"
+  done
   [ -n "$RK_SERVERS_DIR" ] && rm -rf "$RK_SERVERS_DIR"
   return 0
 }

@@ -61,6 +61,8 @@ def main():
             read_limit = a.read_limit
             write_limit = a.read_limit
         handler.dtp_handler = Throttled
+        # sendfile() would pass the throttle by.
+        handler.use_sendfile = False
 
     server = FTPServer((a.host, a.port), handler)
     print("ready", flush=True)

@@ -287,7 +287,7 @@ int FtpDownload(const QString &localPath, FtpTransferObserver *observer, const B
                  + QStringLiteral(" med brukernavn ") + v.user);
         WriteLog(QStringLiteral("FTP: ") + client.ErrorText());
         error = FtpConnectFailed;
-        client.Disconnect();
+        runStep(run, [&] { client.Disconnect(); });
     }
 
     bool written = false;

@@ -18,6 +18,7 @@
 #include "tjaneiform.h"
 #include "treklamasjonform.h"
 #include "trekldata.h"
+#include "treklstatusform.h"
 #include "tprintform.h"
 
 #include <QApplication>
@@ -124,6 +125,17 @@ void createWindows(TReklamasjonform &mainForm)
     Aliasdialog = new TAliasdialog(&mainForm);
     JaNeiForm = new TJaNeiForm(&mainForm);
     InputForm = new TInputForm(&mainForm);
+    // Wider than the list, so a window of its own beside it like the record window.
+    ReklStatusForm = new TReklStatusForm(nullptr);
+    // "Status" counts afresh also when the window is up already.
+    mainForm.SetStatusWindow([] {
+        if (ReklStatusForm->isVisible())
+            ReklStatusForm->FormShow();
+        else
+            ReklStatusForm->show();
+        ReklStatusForm->raise();
+        ReklStatusForm->activateWindow();
+    });
 }
 
 void destroyWindows(std::unique_ptr<TReklamasjonform> &mainForm)
@@ -131,6 +143,8 @@ void destroyWindows(std::unique_ptr<TReklamasjonform> &mainForm)
     Brukerform = nullptr;
     delete rekldata;
     rekldata = nullptr;
+    delete ReklStatusForm;
+    ReklStatusForm = nullptr;
     Aliasdialog = nullptr;
     PrintForm = nullptr;
     JaNeiForm = nullptr;

@@ -63,13 +63,20 @@ StatusChart::StatusChart(QWidget *parent) : QChartView(parent)
     }
     series->setBarWidth(0.7);
     c->addSeries(series);
+    // A smaller type than the window's, so that twelve months and five statuses fit beside
+    // the grid.
+    QFont small = font();
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    c->legend()->setFont(small);
     auto *months = new QBarCategoryAxis;
     months->append(MonthLabels());
+    months->setLabelsFont(small);
     c->addAxis(months, Qt::AlignBottom);
     series->attachAxis(months);
     m_values = new QValueAxis;
     m_values->setLabelFormat(QStringLiteral("%d"));
     m_values->setMinorTickCount(0);
+    m_values->setLabelsFont(small);
     c->addAxis(m_values, Qt::AlignLeft);
     series->attachAxis(m_values);
     setChart(c);
@@ -86,17 +93,19 @@ void StatusChart::Show(const StatusCounts &counts, int year, bool filtered)
             m_sets[i]->replace(m, double(i < 4 ? counts.cells[m][column[i]] : counts.Other(m)));
         highest = qMax(highest, counts.cells[m][0]);
     }
-    // Four steps of a whole, round size (1, 2 or 5 times a power of ten) up to the highest bar.
+    // At most five steps of a whole, round size (1, 2 or 5 times a power of ten) up to the
+    // highest bar.
     qint64 step = 1;
-    for (qint64 scale = 1; step * 4 < highest; scale *= 10) {
+    for (qint64 scale = 1; step * 5 < highest; scale *= 10) {
         for (qint64 f : {1, 2, 5}) {
             step = f * scale;
-            if (step * 4 >= highest)
+            if (step * 5 >= highest)
                 break;
         }
     }
-    m_values->setRange(0, double(step * 4));
-    m_values->setTickCount(5);
+    const qint64 steps = qMax<qint64>(1, (highest + step - 1) / step);
+    m_values->setRange(0, double(step * steps));
+    m_values->setTickCount(int(steps) + 1);
     chart()->setTitle(year > 0 ? QStringLiteral("Avvik per måned %1%2")
                                      .arg(year)
                                      .arg(filtered ? QStringLiteral(" (filter fra listen)") : QString())

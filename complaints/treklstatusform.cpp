@@ -72,10 +72,15 @@ TReklStatusForm::TReklStatusForm(QWidget *parent, TDataFiler *data) : QMainWindo
     Grid->setStyleSheet(QStringLiteral("QTableWidget { background: white; }"));
     Grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Grid->setTextElideMode(Qt::ElideNone);
+    // The designed widths fit the titles in the font they were made for; with a wider font a
+    // column grows until its title shows whole.
+    const QStringList titles = StatusSummaryColumns();
     int gridWidth = 0;
     for (int c = 0; c < GridColumns; ++c) {
-        Grid->setColumnWidth(c, kColumnWidths[c]);
-        gridWidth += kColumnWidths[c];
+        const int title = c == 0 ? 0 : Grid->fontMetrics().horizontalAdvance(titles[c - 1]) + 10;
+        Grid->setColumnWidth(c, qMax(kColumnWidths[c], title));
+        gridWidth += Grid->columnWidth(c);
     }
     for (int r = 0; r < GridRows; ++r)
         Grid->setRowHeight(r, kRowHeight);
@@ -94,7 +99,7 @@ TReklStatusForm::TReklStatusForm(QWidget *parent, TDataFiler *data) : QMainWindo
     gridColumn->addStretch(1);
     Views->addWidget(gridPane);
     Chart = new StatusChart(Views);
-    Chart->setMinimumSize(360, 300);
+    Chart->setMinimumSize(300, 300);
     Views->addWidget(Chart);
     Views->setStretchFactor(0, 0);
     Views->setStretchFactor(1, 1);
@@ -105,15 +110,20 @@ TReklStatusForm::TReklStatusForm(QWidget *parent, TDataFiler *data) : QMainWindo
     connect(DatoCombo, &QComboBox::currentIndexChanged, this, [this] { SummerStatus(); });
     connect(FilterValg, &QCheckBox::clicked, this, &TReklStatusForm::SummerStatus);
 
-    resize(gridWidth + 520, 420);
     // The current year is offered and chosen until the register tells its earliest.
     {
         const QSignalBlocker quiet(DatoCombo);
         DatoCombo->addItem(QString::number(QDate::currentDate().year()));
     }
+    // Room for the chart beside the grid, as far as the screen allows; centred on it.
+    QSize want(gridWidth + 560, 400);
     if (const QScreen *s = screen()) {
         const QRect area = s->availableGeometry();
+        want = want.boundedTo(area.size() - QSize(16, 48));
+        resize(want);
         move(area.center() - rect().center());
+    } else {
+        resize(want);
     }
 }
 

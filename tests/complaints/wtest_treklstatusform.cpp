@@ -216,6 +216,9 @@ private slots:
 
     void savesTheChartAsPngAndSvg()
     {
+        // As wide as on a desktop screen, so that the month names show whole.
+        m_form->resize(1420, 420);
+        QVERIFY(QTest::qWaitFor([this] { return m_form->Chart->width() > 500; }));
         const QString png = m_dbDir->filePath("diagram.png");
         saveAs(png);
         m_form->LagrePng1->trigger();

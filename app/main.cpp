@@ -127,15 +127,7 @@ void createWindows(TReklamasjonform &mainForm)
     InputForm = new TInputForm(&mainForm);
     // Wider than the list, so a window of its own beside it like the record window.
     ReklStatusForm = new TReklStatusForm(nullptr);
-    // "Status" counts afresh also when the window is up already.
-    mainForm.SetStatusWindow([] {
-        if (ReklStatusForm->isVisible())
-            ReklStatusForm->FormShow();
-        else
-            ReklStatusForm->show();
-        ReklStatusForm->raise();
-        ReklStatusForm->activateWindow();
-    });
+    mainForm.SetStatusWindow([] { ShowReklStatusForm(); });
 }
 
 void destroyWindows(std::unique_ptr<TReklamasjonform> &mainForm)
@@ -144,7 +136,6 @@ void destroyWindows(std::unique_ptr<TReklamasjonform> &mainForm)
     delete rekldata;
     rekldata = nullptr;
     delete ReklStatusForm;
-    ReklStatusForm = nullptr;
     Aliasdialog = nullptr;
     PrintForm = nullptr;
     JaNeiForm = nullptr;

@@ -125,6 +125,27 @@ TReklStatusForm::TReklStatusForm(QWidget *parent, TDataFiler *data) : QMainWindo
     } else {
         resize(want);
     }
+    if (!ReklStatusForm)
+        ReklStatusForm = this;
+}
+
+TReklStatusForm::~TReklStatusForm()
+{
+    if (ReklStatusForm == this)
+        ReklStatusForm = nullptr;
+}
+
+bool ShowReklStatusForm()
+{
+    if (!ReklStatusForm)
+        return false;
+    if (ReklStatusForm->isVisible())
+        ReklStatusForm->FormShow();
+    else
+        ReklStatusForm->show();
+    ReklStatusForm->raise();
+    ReklStatusForm->activateWindow();
+    return true;
 }
 
 Table *TReklStatusForm::complaints() const

@@ -25,7 +25,9 @@ class TReklStatusForm : public QMainWindow {
 public:
     // Counts the complaint table of the given data module, or else of the program's one
     // DataFiler.
+    // The first one made is the program's ReklStatusForm.
     explicit TReklStatusForm(QWidget *parent = nullptr, TDataFiler *data = nullptr);
+    ~TReklStatusForm() override;
 
     static constexpr int GridRows = 14;
     static constexpr int GridColumns = 7;
@@ -74,3 +76,7 @@ private:
 
 // The program's one status summary, created at start.
 extern TReklStatusForm *ReklStatusForm;
+
+// "Status" of the list: shows the status summary, which counts afresh also when it is up
+// already, and brings it to the front. False when there is none.
+bool ShowReklStatusForm();

@@ -1,6 +1,9 @@
 // Start-up and end of the program. Each step relies on the steps before it.
 #include "serverconnection.h"
 #include "log.h"
+#include "mailsender.h"
+#include "sendemail.h"
+#include "tsendsmtpform.h"
 #include "dataflags.h"
 #include "datawindows.h"
 #include "localtimezone.h"
@@ -124,6 +127,9 @@ void createWindows(TReklamasjonform &mainForm)
     Aliasdialog = new TAliasdialog(&mainForm);
     JaNeiForm = new TJaNeiForm(&mainForm);
     InputForm = new TInputForm(&mainForm);
+    // Mail from every window goes through the e-mail window or the user's mail program.
+    SendSMTPForm = new TSendSMTPForm(&mainForm);
+    InstallMailSender();
 }
 
 void destroyWindows(std::unique_ptr<TReklamasjonform> &mainForm)
@@ -135,6 +141,8 @@ void destroyWindows(std::unique_ptr<TReklamasjonform> &mainForm)
     PrintForm = nullptr;
     JaNeiForm = nullptr;
     InputForm = nullptr;
+    SetSendEmailHandler({});
+    SendSMTPForm = nullptr;
     Reklamasjonform = nullptr;
     mainForm.reset();
 }

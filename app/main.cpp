@@ -1,6 +1,9 @@
 // Start-up and end of the program. Each step relies on the steps before it.
 #include "serverconnection.h"
 #include "log.h"
+#include "mailsender.h"
+#include "sendemail.h"
+#include "tsendsmtpform.h"
 #include "dataflags.h"
 #include "datawindows.h"
 #include "localtimezone.h"
@@ -128,6 +131,9 @@ void createWindows(TReklamasjonform &mainForm)
     // Wider than the list, so a window of its own beside it like the record window.
     ReklStatusForm = new TReklStatusForm(nullptr);
     mainForm.SetStatusWindow([] { ShowReklStatusForm(); });
+    // Mail from every window goes through the e-mail window or the user's mail program.
+    SendSMTPForm = new TSendSMTPForm(&mainForm);
+    InstallMailSender();
 }
 
 void destroyWindows(std::unique_ptr<TReklamasjonform> &mainForm)
@@ -140,6 +146,8 @@ void destroyWindows(std::unique_ptr<TReklamasjonform> &mainForm)
     PrintForm = nullptr;
     JaNeiForm = nullptr;
     InputForm = nullptr;
+    SetSendEmailHandler({});
+    SendSMTPForm = nullptr;
     Reklamasjonform = nullptr;
     mainForm.reset();
 }

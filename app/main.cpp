@@ -1,5 +1,10 @@
 // Start-up and end of the program. Each step relies on the steps before it.
 #include "serverconnection.h"
+#include "configtransfer.h"
+#include "ftpfiles.h"
+#include "ftptransfer.h"
+#include "programupdate.h"
+#include "tserveroppsettform.h"
 #include "log.h"
 #include "mailsender.h"
 #include "sendemail.h"
@@ -102,6 +107,10 @@ std::unique_ptr<TReklamasjonform> createMainWindow()
 std::unique_ptr<TDataFiler> createDataModule()
 {
     SetLoginHook([] { return RunLogin(); });
+    // "Bruk oppsett på server" fetches the settings with the FTP transfer and its window; the
+    // transfer asks for its server in the FTP server dialog.
+    InstallServerSettingsDialog();
+    SetConfigTransfer({SetFtpConnection, PrepareFtpSettings, DownloadFile});
     // "Koble til database" and the table windows' alias change show the alias dialog.
     SetAliasDialogHook(RunAliasDialog);
     auto data = std::make_unique<TDataFiler>();
@@ -123,6 +132,7 @@ void createWindows(TReklamasjonform &mainForm)
     rekldata = new Trekldata(nullptr);
     // Double-click in the list and its navigator's insert show the record window.
     mainForm.SetRecordWindow([] { ShowRekldata(); });
+    mainForm.SetProgramUpdate([] { StartProgramUpdate(); });
     // Created at start so that its zoom and rotation settings hold for direct prints too.
     PrintForm = new TPrintForm(nullptr, &mainForm);
     Aliasdialog = new TAliasdialog(&mainForm);

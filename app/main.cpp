@@ -6,6 +6,9 @@
 #include "programupdate.h"
 #include "tserveroppsettform.h"
 #include "log.h"
+#include "mailsender.h"
+#include "sendemail.h"
+#include "tsendsmtpform.h"
 #include "dataflags.h"
 #include "datawindows.h"
 #include "localtimezone.h"
@@ -23,6 +26,7 @@
 #include "tjaneiform.h"
 #include "treklamasjonform.h"
 #include "trekldata.h"
+#include "treklstatusform.h"
 #include "tprintform.h"
 
 #include <QApplication>
@@ -134,6 +138,12 @@ void createWindows(TReklamasjonform &mainForm)
     Aliasdialog = new TAliasdialog(&mainForm);
     JaNeiForm = new TJaNeiForm(&mainForm);
     InputForm = new TInputForm(&mainForm);
+    // Wider than the list, so a window of its own beside it like the record window.
+    ReklStatusForm = new TReklStatusForm(nullptr);
+    mainForm.SetStatusWindow([] { ShowReklStatusForm(); });
+    // Mail from every window goes through the e-mail window or the user's mail program.
+    SendSMTPForm = new TSendSMTPForm(&mainForm);
+    InstallMailSender();
 }
 
 void destroyWindows(std::unique_ptr<TReklamasjonform> &mainForm)
@@ -141,10 +151,13 @@ void destroyWindows(std::unique_ptr<TReklamasjonform> &mainForm)
     Brukerform = nullptr;
     delete rekldata;
     rekldata = nullptr;
+    delete ReklStatusForm;
     Aliasdialog = nullptr;
     PrintForm = nullptr;
     JaNeiForm = nullptr;
     InputForm = nullptr;
+    SetSendEmailHandler({});
+    SendSMTPForm = nullptr;
     Reklamasjonform = nullptr;
     mainForm.reset();
 }

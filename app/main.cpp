@@ -22,6 +22,7 @@
 #include "treklamasjonform.h"
 #include "trekldata.h"
 #include "tprintform.h"
+#include "trapportvalgform.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -122,6 +123,9 @@ void createWindows(TReklamasjonform &mainForm)
     rekldata = new Trekldata(nullptr);
     // Double-click in the list and its navigator's insert show the record window.
     mainForm.SetRecordWindow([] { ShowRekldata(); });
+    // The record window's "Rapport" shows the deviation report of its complaint.
+    RapportValgForm = new TRapportValgForm(&mainForm);
+    rekldata->SetReportWindow([] { ShowRapportValgForm(); });
     // Created at start so that its zoom and rotation settings hold for direct prints too.
     PrintForm = new TPrintForm(nullptr, &mainForm);
     Aliasdialog = new TAliasdialog(&mainForm);
@@ -135,6 +139,7 @@ void createWindows(TReklamasjonform &mainForm)
 void destroyWindows(std::unique_ptr<TReklamasjonform> &mainForm)
 {
     Brukerform = nullptr;
+    delete RapportValgForm;
     delete rekldata;
     rekldata = nullptr;
     Aliasdialog = nullptr;

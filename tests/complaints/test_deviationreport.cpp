@@ -124,7 +124,9 @@ TEST(DeviationReport, OptionalLinesAndDefaultSections)
               "      ORDRENR. : R-77\n" + HY + "\nKrav om kreditt\n");
     for (const QString &l : lines) {
         if (l.startsWith(QLatin1Char('=')) || l.startsWith(QLatin1Char('-')))
+        {
             EXPECT_EQ(l.size(), 72);
+        }
     }
 }
 

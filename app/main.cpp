@@ -13,6 +13,7 @@
 #include "taliasdialog.h"
 #include "tbrukerform.h"
 #include "tdatafiler.h"
+#include "tfirmaform.h"
 #include "terminationsignals.h"
 #include "tinputform.h"
 #include "tjaneiform.h"
@@ -124,6 +125,14 @@ void createWindows(TReklamasjonform &mainForm)
     Aliasdialog = new TAliasdialog(&mainForm);
     JaNeiForm = new TJaNeiForm(&mainForm);
     InputForm = new TInputForm(&mainForm);
+    // The company register, shown from the buttons beside the record window's customer and
+    // supplier, which have put the company table on the chosen company.
+    FirmaForm = new TFirmaForm(nullptr, DataFiler);
+    rekldata->SetCompanyRegister([] {
+        FirmaForm->show();
+        FirmaForm->raise();
+        FirmaForm->activateWindow();
+    });
 }
 
 void destroyWindows(std::unique_ptr<TReklamasjonform> &mainForm)
@@ -131,6 +140,8 @@ void destroyWindows(std::unique_ptr<TReklamasjonform> &mainForm)
     Brukerform = nullptr;
     delete rekldata;
     rekldata = nullptr;
+    delete FirmaForm;
+    FirmaForm = nullptr;
     Aliasdialog = nullptr;
     PrintForm = nullptr;
     JaNeiForm = nullptr;

@@ -195,6 +195,9 @@ void TKundeTimeForm::SpeedButton2Click()
             t.Cancel();
             break;
         }
+        // The stored record has left the unread list; the next one is the list's last.
+        if (!t.Last())
+            break;
     }
 }
 

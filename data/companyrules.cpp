@@ -74,8 +74,10 @@ bool TDataFiler::companyNumberFree(Table &table, qint64 number, qint64 ownRow, b
 
 void TDataFiler::FirmaTableBeforeInsert(Table &DataSet)
 {
+    // Without the question window (no register in this program run) the window's own first
+    // choice holds: a customer.
     bool customer = true;
-    NyttFirmaAvbrutt = !VelgFirmaVindu || !VelgFirmaVindu(customer);
+    NyttFirmaAvbrutt = VelgFirmaVindu && !VelgFirmaVindu(customer);
     // "Avbryt" leaves no new record behind: the insert stops here instead of making a record
     // only to cancel it.
     if (NyttFirmaAvbrutt)

@@ -83,7 +83,7 @@ public:
     bool NyttFirmaAvbrutt = false;
     qint64 NesteFirmaNr = 0;
     // The question window "Registrer nytt firma", set by the company register: true with
-    // customer set for OK, false for "Avbryt". Without it no company can be created.
+    // customer set for OK, false for "Avbryt". Without it a new company is a customer.
     std::function<bool(bool &customer)> VelgFirmaVindu;
     void FirmaTableBeforeInsert(Table &DataSet);
     void FirmaTableAfterInsert(Table &DataSet);

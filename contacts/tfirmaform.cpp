@@ -3,6 +3,7 @@
 #include "companydescription.h"
 #include "companysearch.h"
 #include "dbcheckbox.h"
+#include "dbengine.h"
 #include "dbcombobox.h"
 #include "dbedit.h"
 #include "dbgrid.h"
@@ -597,8 +598,18 @@ void TFirmaForm::FormShow()
         m_data = DataFiler;
     bindData();
     RestoreWindowPlacement(this, PlacementName());
-    if (bound())
-        DBEdit1Change();
+    if (!bound())
+        return;
+    Table &t = *m_data->FirmaTable;
+    if (t.Active() && t.Engine() && !t.Engine()->isReadOnly()) {
+        // A register made before the number index gets it once (a few thousand companies).
+        QList<IndexDef> missing;
+        if (t.Engine()->missingLaterIndexes(t.Def(), missing) && !missing.isEmpty()) {
+            WaitCursor wait;
+            t.Engine()->buildLaterIndexes(t.Def());
+        }
+    }
+    DBEdit1Change();
 }
 
 void TFirmaForm::FormClose()

@@ -9,6 +9,7 @@
 #include "settings.h"
 #include "sqldialect.h"
 #include "tableops.h"
+#include "waitcursor.h"
 
 #include <QActionGroup>
 #include <QButtonGroup>
@@ -138,8 +139,23 @@ void TKundeTimeForm::FormShow()
     m_nr = QString::number(m_data->FirmaTableNr->AsInteger()).left(15);
     RestoreWindowPlacement(this, PlacementName());
     setWindowTitle(QStringLiteral("Timer til ") + m_data->FirmaTableNavn->AsString());
-    if (!m_data->TidTable->Active())
-        TableOpen(*m_data->TidTable);
+    Table &t = *m_data->TidTable;
+    if (!t.Active())
+        TableOpen(t);
+    if (t.Active() && t.Engine() && !t.Engine()->isReadOnly()) {
+        // A register made before the company's index gets it once, so that one company's
+        // hours are read by it instead of a walk through every company's.
+        QList<IndexDef> missing;
+        if (t.Engine()->missingLaterIndexes(t.Def(), missing) && !missing.isEmpty()) {
+            WaitCursor wait;
+            t.Engine()->buildLaterIndexes(t.Def());
+        }
+    }
+    // One company's hours in date order, read through the company's index.
+    m_indexName = t.IndexName();
+    m_indexFields = t.IndexFieldNames();
+    if (t.Active())
+        t.SetIndexFieldNames({QStringLiteral("REG_NR"), QStringLiteral("DATO")});
     Ikkeavlest1Click();
 }
 
@@ -255,6 +271,13 @@ void TKundeTimeForm::FormClose()
     if (std::exchange(m_closed, true))
         return;
     SaveWindowPlacement(this, PlacementName());
+    if (m_data && m_data->TidTable->Active()) {
+        Table &t = *m_data->TidTable;
+        if (!m_indexName.isEmpty() || m_indexFields.isEmpty())
+            t.SetIndexName(m_indexName);
+        else
+            t.SetIndexFieldNames(m_indexFields);
+    }
 }
 
 void TKundeTimeForm::showEvent(QShowEvent *event)

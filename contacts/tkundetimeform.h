@@ -66,4 +66,6 @@ private:
     QPointer<TDataFiler> m_data;
     QString m_nr;
     bool m_closed = false;
+    QString m_indexName;        // the time table's order before the window, given back on close
+    QStringList m_indexFields;
 };

@@ -26,10 +26,10 @@ bool TDataFiler::nextCompanyNumber(Table &table, bool customer, qint64 ownRow, q
         return false;
     const SqlDialect &d = db->dialect();
     // Customers count only customers, suppliers every company: the highest counted number
-    // plus one, or the kind's first number.
-    QString sql = QStringLiteral("SELECT MAX(%1) FROM %2").arg(d.quote(QStringLiteral("Nr")), d.quote(table.TableName()));
+    // plus one, or the kind's first number. Read from the top of the number index.
+    const QString nr = d.quote(QStringLiteral("Nr"));
+    QStringList where{nr + QStringLiteral(" IS NOT NULL")};
     QVariantList params;
-    QStringList where;
     if (customer) {
         where << d.quote(QStringLiteral("Kunde")) + QStringLiteral(" = ?");
         params << d.toDb(QVariant(true));
@@ -38,8 +38,9 @@ bool TDataFiler::nextCompanyNumber(Table &table, bool customer, qint64 ownRow, q
         where << SqlDialect::rowIdColumn() + QStringLiteral(" <> ?");
         params << ownRow;
     }
-    if (!where.isEmpty())
-        sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+    const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %1 DESC")
+                            .arg(nr, d.quote(table.TableName()), where.join(QStringLiteral(" AND ")))
+                        + d.limit(1);
     QVariant v;
     if (!db->queryValue(sql, params, v))
         return false;

@@ -30,6 +30,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QShortcut>
+#include <QStyle>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -80,6 +81,7 @@ QToolButton *TFirmaForm::toolButton(QToolBar *bar, const char *name, int tag, co
     auto *b = new QToolButton(bar);
     b->setObjectName(QLatin1String(name));
     b->setText(text);
+    b->setAutoRaise(true);
     b->setToolTip(hint);
     b->setProperty(kTag, tag);
     bar->addWidget(b);
@@ -130,6 +132,24 @@ void TFirmaForm::buildWindow()
     SpeedButton2 = toolButton(ToolBar1, "SpeedButton2", 0, QStringLiteral("Skriv ut"), QStringLiteral("Skriv ut firma-data"));
     connect(SpeedButton2, &QToolButton::clicked, this, &TFirmaForm::SpeedButton2Click);
     layout->addWidget(ToolBar1);
+    // Pictures instead of words, so that the whole toolbar fits the narrow window.
+    const struct {
+        QToolButton *b;
+        QStyle::StandardPixmap icon;
+    } pictures[] = {
+        {NyKnapp, QStyle::SP_FileIcon}, {AngreKnapp, QStyle::SP_DialogCancelButton}, {SletteKnapp, QStyle::SP_TrashIcon},
+        {ForsteKnapp, QStyle::SP_MediaSkipBackward}, {ForrigeKnapp, QStyle::SP_MediaSeekBackward},
+        {NesteKnapp, QStyle::SP_MediaSeekForward}, {SisteKnapp, QStyle::SP_MediaSkipForward},
+        {OppdaterKnapp, QStyle::SP_BrowserReload}, {LetKnapp, QStyle::SP_FileDialogContentsView},
+        {SpeedButton4, QStyle::SP_FileDialogDetailedView}, {IntenettKnapp, QStyle::SP_DriveNetIcon},
+        {EpostKnapp, QStyle::SP_MessageBoxInformation}, {Mappeknapp, QStyle::SP_DirOpenIcon},
+        {SpeedButton2, QStyle::SP_FileDialogListView},
+    };
+    for (const auto &p : pictures) {
+        p.b->setIcon(style()->standardIcon(p.icon));
+        p.b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    }
+    ToolBar1->setIconSize(QSize(16, 16));
 
     KontaktBok = new QTabWidget(this);
     KontaktBok->setObjectName(QStringLiteral("KontaktBok"));
@@ -304,6 +324,20 @@ void TFirmaForm::bindData()
     SpeedButton1 = toolButton(ToolBar2, "SpeedButton1", 0, QStringLiteral("@"), QStringLiteral("Send e-post til gjeldene kontakt"));
     connect(SpeedButton1, &QToolButton::clicked, this, &TFirmaForm::SpeedButton1Click);
     v->addWidget(ToolBar2);
+    const struct {
+        QToolButton *b;
+        QStyle::StandardPixmap icon;
+    } pictures2[] = {
+        {NyKnapp2, QStyle::SP_FileIcon}, {Angreknapp2, QStyle::SP_DialogCancelButton}, {Sletteknapp2, QStyle::SP_TrashIcon},
+        {Forsteknapp2, QStyle::SP_MediaSkipBackward}, {Forrigeknapp2, QStyle::SP_MediaSeekBackward},
+        {Nesteknapp2, QStyle::SP_MediaSeekForward}, {Sisteknapp2, QStyle::SP_MediaSkipForward},
+        {Oppdaterknapp2, QStyle::SP_BrowserReload}, {SpeedButton1, QStyle::SP_MessageBoxInformation},
+    };
+    for (const auto &p : pictures2) {
+        p.b->setIcon(style()->standardIcon(p.icon));
+        p.b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    }
+    ToolBar2->setIconSize(QSize(16, 16));
     KGrid = new DBGrid(TabSheet2);
     KGrid->setObjectName(QStringLiteral("KGrid"));
     KGrid->SetOptions(DBGrid::Editing | DBGrid::Titles | DBGrid::Indicator | DBGrid::ColumnResize | DBGrid::RowLines

@@ -4,8 +4,8 @@ namespace {
 
 SendEmailHandler &handler()
 {
-    static SendEmailHandler h;
-    return h;
+    static SendEmailHandler installed;
+    return installed;
 }
 
 } // namespace
@@ -20,8 +20,11 @@ bool SendEmailAvailable()
     return bool(handler());
 }
 
-void SendEmail(const QString &recipient, const QString &subject, const QString &body, const QString &attachment)
+void SendEmail(const QString &recipient, const QString &subject, const QString &body,
+               const QString &attachment)
 {
-    if (handler())
-        handler()(recipient, subject, body, attachment);
+    // A copy: the handler may be replaced while its window runs.
+    const SendEmailHandler h = handler();
+    if (h)
+        h(recipient.left(255), subject.left(255), body, attachment);
 }

@@ -21,6 +21,7 @@
 #include "taliasdialog.h"
 #include "tbrukerform.h"
 #include "tdatafiler.h"
+#include "tfirmaform.h"
 #include "terminationsignals.h"
 #include "tinputform.h"
 #include "tjaneiform.h"
@@ -142,6 +143,14 @@ void createWindows(TReklamasjonform &mainForm)
     Aliasdialog = new TAliasdialog(&mainForm);
     JaNeiForm = new TJaNeiForm(&mainForm);
     InputForm = new TInputForm(&mainForm);
+    // The company register, shown from the buttons beside the record window's customer and
+    // supplier, which have put the company table on the chosen company.
+    FirmaForm = new TFirmaForm(nullptr, DataFiler);
+    rekldata->SetCompanyRegister([] {
+        FirmaForm->show();
+        FirmaForm->raise();
+        FirmaForm->activateWindow();
+    });
     // Wider than the list, so a window of its own beside it like the record window.
     ReklStatusForm = new TReklStatusForm(nullptr);
     mainForm.SetStatusWindow([] { ShowReklStatusForm(); });
@@ -156,6 +165,8 @@ void destroyWindows(std::unique_ptr<TReklamasjonform> &mainForm)
     delete RapportValgForm;
     delete rekldata;
     rekldata = nullptr;
+    delete FirmaForm;
+    FirmaForm = nullptr;
     delete ReklStatusForm;
     Aliasdialog = nullptr;
     PrintForm = nullptr;

@@ -84,6 +84,7 @@ bool firstMatch(CursorSql &sql, const QVariantList &startKey, Match &m, qint64 &
     }
     bool byCandidates = false;
     bool counted = false;
+    qint64 candidateCount = -1;
     auto countCandidates = [&] {
         counted = true;
         QVariant n;
@@ -91,11 +92,15 @@ bool firstMatch(CursorSql &sql, const QVariantList &startKey, Match &m, qint64 &
                               + QStringLiteral(") rk_c"),
                           m.candidates.second, n))
             return false;
-        byCandidates = n.toLongLong() < kCandidateLimit;
+        candidateCount = n.toLongLong();
+        byCandidates = candidateCount < kCandidateLimit;
         return true;
     };
     if (m.indexed && !m.candidates.first.isEmpty() && !countCandidates())
         return failed();
+    // The candidates hold every match: without one there is nothing to look for.
+    if (candidateCount == 0)
+        return true;
 
     // Few candidates: look them up by row identity, keep those after from that pass, and
     // sort what is left. Materialized, so that the order's index cannot tempt the planner
@@ -162,6 +167,8 @@ bool firstMatch(CursorSql &sql, const QVariantList &startKey, Match &m, qint64 &
     }
     if (!counted && !m.candidates.first.isEmpty() && !countCandidates())
         return failed();
+    if (candidateCount == 0)
+        return true;
     if (byCandidates)
         return fromCandidates(key);
 
@@ -257,7 +264,7 @@ QString SearchTextOf(const QString &typed)
     return s;
 }
 
-SearchOutcome FindNextText(Table &table, const QString &typed, QString *why)
+SearchOutcome FindNextText(Table &table, const QString &typed, QString *why, bool indexKnownReady)
 {
     const QString text = SearchTextOf(typed);
     return search(table, [&](CursorSql &sql, Match &m, QString *) {
@@ -272,9 +279,10 @@ SearchOutcome FindNextText(Table &table, const QString &typed, QString *why)
         m.test.first = tests.join(QStringLiteral(" OR "));
         if (text.toUcs4().size() >= TextIndexMinLength) {
             DbEngine *e = &sql.Engine();
-            m.findCandidates = [e, text](Match &match, QString *failure) {
-                bool ok = false;
-                const TextIndexState state = ComplaintTextIndexState(*e, &ok);
+            m.findCandidates = [e, text, indexKnownReady](Match &match, QString *failure) {
+                bool ok = true;
+                const TextIndexState state =
+                    indexKnownReady ? TextIndexState::Ready : ComplaintTextIndexState(*e, &ok);
                 if (!ok) {
                     if (failure)
                         *failure = engineError(*e);

@@ -264,6 +264,7 @@ private:
     bool extendForward();
     bool extendBackward();
     void trimWindow(bool keepEnd);
+    void joinWindow(qint64 pos, qint64 end);
     void invalidateCounts();
     void rememberAnchor(qint64 pos, const Row &row);
     void afterLayoutChange();

@@ -828,6 +828,7 @@ void Table::afterLayoutChange()
 
 bool Table::Open()
 {
+    ++m_changes;
     m_error.clear();
     if (Active())
         return true;
@@ -1250,6 +1251,7 @@ bool Table::Refresh()
     if (!checkActive() || !checkBrowseMode())
         return false;
     invalidateCounts();
+    ++m_changes;
     const Row *r = m_unloaded ? nullptr : activeRow();
     if (!r) {
         if (!loadFromStart())
@@ -1527,6 +1529,7 @@ bool Table::Post()
         m_ghost = !visible;
     }
     m_error.clear();
+    ++m_changes;
     notify(Notify::State);
     notify(Notify::Layout);
     runEvent(AfterPost);
@@ -1577,6 +1580,7 @@ bool Table::Delete()
     }
     if (!unit.commit())
         return failFromEngine(QStringLiteral("Kan ikke slette posten"));
+    ++m_changes;
     m_state = TableState::Browse;
     m_modified = false;
     m_window.erase(m_window.begin() + m_cur);

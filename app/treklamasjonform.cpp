@@ -428,7 +428,7 @@ void TReklamasjonform::LetEtterPost()
             prepareTextIndex();
         WaitCursor wait;
         QString why;
-        reportSearch(FindNextText(*t, text, &why), text, why);
+        reportSearch(FindNextText(*t, text, &why, m_textIndexReadyOn == t->Engine()), text, why);
     }
     // Ready for another Enter, which searches on from the record found.
     LetEdit->selectAll();

@@ -375,6 +375,7 @@ private slots:
         QTest::mouseClick(f->AlleBtn, Qt::LeftButton);
         QTest::mouseDClick(f->ListeSumLabel, Qt::LeftButton);
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("2470.00"));
+        f->Andreutregning1->trigger(); // the VAT of the sum itself
         QTest::mouseDClick(f->inklmvalabel, Qt::LeftButton);
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("3087.50"));
         QTest::mouseDClick(f->mvaLabel, Qt::LeftButton);

@@ -15,6 +15,8 @@
 #include "tdatafiler.h"
 #include "terminationsignals.h"
 #include "tinputform.h"
+#include "tkalkulatorform.h"
+#include "tsysinfoform.h"
 #include "tjaneiform.h"
 #include "treklamasjonform.h"
 #include "trekldata.h"
@@ -124,6 +126,17 @@ void createWindows(TReklamasjonform &mainForm)
     Aliasdialog = new TAliasdialog(&mainForm);
     JaNeiForm = new TJaNeiForm(&mainForm);
     InputForm = new TInputForm(&mainForm);
+    // A window of its own beside the list, like the record window, so that it can stay on
+    // top of other programs when asked to.
+    KalkulatorForm = new TKalkulatorForm(nullptr);
+    KalkulatorForm->SetSystemInformation([] { ShowSysInfo(KalkulatorForm); });
+    auto showCalculator = [] {
+        KalkulatorForm->show();
+        KalkulatorForm->raise();
+        KalkulatorForm->activateWindow();
+    };
+    mainForm.SetCalculator(showCalculator);
+    rekldata->SetCalculator(showCalculator);
 }
 
 void destroyWindows(std::unique_ptr<TReklamasjonform> &mainForm)
@@ -135,6 +148,8 @@ void destroyWindows(std::unique_ptr<TReklamasjonform> &mainForm)
     PrintForm = nullptr;
     JaNeiForm = nullptr;
     InputForm = nullptr;
+    delete KalkulatorForm;
+    KalkulatorForm = nullptr;
     Reklamasjonform = nullptr;
     mainForm.reset();
 }

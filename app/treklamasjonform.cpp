@@ -15,6 +15,7 @@
 #include "table.h"
 #include "tableexport.h"
 #include "tableops.h"
+#include "taboutbox.h"
 #include "tdatafiler.h"
 #include "databaseerror.h"
 #include "textindex.h"
@@ -511,7 +512,7 @@ void TReklamasjonform::Oppsett1Click()
 
 void TReklamasjonform::Systeminformasjon1Click()
 {
-    // Runs the about window.
+    ShowAbout(this);
 }
 
 void TReklamasjonform::Oppdaterdirektefrainternett1Click()

@@ -17,6 +17,7 @@
 #include "tableops.h"
 #include "taboutbox.h"
 #include "tdatafiler.h"
+#include "toppsettdialog.h"
 #include "databaseerror.h"
 #include "textindex.h"
 #include "waitcursor.h"
@@ -507,7 +508,7 @@ void TReklamasjonform::Status1Click()
 
 void TReklamasjonform::Oppsett1Click()
 {
-    // Runs the setup dialog.
+    ShowSetupDialog(this);
 }
 
 void TReklamasjonform::Systeminformasjon1Click()

@@ -45,7 +45,7 @@ const QList<Menu> &expectedMenus()
           {"Eksporter tabell", "Eksportertabell1", false},
           {"-", "", false},
           {"Avslutt", "Avslutt1", true}}},
-        {"Muligheter", {{"Status", "Status1", false}, {"Oppsett", "Oppsett1", false}}},
+        {"Muligheter", {{"Status", "Status1", false}, {"Oppsett", "Oppsett1", true}}},
         {"Hjelp",
          {{"Om programmet", "Systeminformasjon1", true},
           {"Oppdater program direkte fra internett", "Oppdaterdirektefrainternett1", false}}},
@@ -187,6 +187,8 @@ void FrameTest::menuHasEveryItemInOrder()
 
 void FrameTest::dialogItemsOpenTheirDialogs()
 {
+    // With the working time set the setup dialog closes without asking for it.
+    WriteSetting("Arbeid_ArbeidstidStart", "07:30");
     TReklamasjonform form;
     form.show();
     const struct {
@@ -194,13 +196,16 @@ void FrameTest::dialogItemsOpenTheirDialogs()
         const char *title;
     } cases[] = {
         {form.Systeminformasjon1, "Program informasjon"},
+        {form.Oppsett1, "Oppsett Verkstua CS versjon 4.98-364 30.01.2011 (init 5.13)"},
     };
     for (const auto &c : cases) {
         QString title;
         bool modal = false;
         ModalWatch watch([&](QWidget *w) {
-            title = w->windowTitle();
-            modal = w->isModal();
+            if (title.isEmpty()) {
+                title = w->windowTitle();
+                modal = w->isModal();
+            }
             w->close();
         });
         c.item->trigger();

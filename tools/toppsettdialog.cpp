@@ -2,6 +2,8 @@
 
 #include "cp1252.h"
 #include "dialogs.h"
+#include "ftpfiles.h"
+#include "ftptransfer.h"
 #include "log.h"
 #include "printengine.h"
 #include "printer.h"
@@ -384,10 +386,8 @@ void TOppsettDialog::buildTabs()
         BitBtn9->setObjectName(QStringLiteral("BitBtn9"));
         BitBtn10 = new QPushButton(QStringLiteral("Hent fra server"), page);
         BitBtn10->setObjectName(QStringLiteral("BitBtn10"));
-        // The configuration transfer comes with the FTP transfer; until then the buttons
-        // cannot pretend to send anything.
-        BitBtn9->setEnabled(false);
-        BitBtn10->setEnabled(false);
+        connect(BitBtn9, &QPushButton::clicked, this, &TOppsettDialog::BitBtn9Click);
+        connect(BitBtn10, &QPushButton::clicked, this, &TOppsettDialog::BitBtn10Click);
         place(QStringLiteral("&System"), QString(), BitBtn9);
         place(QStringLiteral("&System"), QString(), BitBtn10);
     }
@@ -682,6 +682,43 @@ void TOppsettDialog::done(int result)
         return;
     }
     QDialog::done(result);
+}
+
+QStringList TOppsettDialog::TransferFiles() const
+{
+    QStringList files{SettingsFilePath()};
+    if (qobject_cast<QCheckBox *>(m_controls.value(QStringLiteral("eConfigBruker")))->isChecked())
+        files << UserSettingsFilePath();
+    if (cHosts->isChecked())
+        files << QueryHostsFolder() + QStringLiteral("/hosts") << QueryHostsFolder() + QStringLiteral("/lmhosts");
+    return files;
+}
+
+void TOppsettDialog::setTransferConnection()
+{
+    auto text = [this](const char *name) { return qobject_cast<QLineEdit *>(m_controls.value(QLatin1String(name)))->text(); };
+    SetFtpConnection(text("eConfigServer"), text("eConfigID"), text("eConfigPassord"));
+}
+
+void TOppsettDialog::BitBtn9Click()
+{
+    setTransferConnection();
+    // Each file on its own: the transfer window reports a failure, and the rest go all the same.
+    for (const QString &file : TransferFiles())
+        if (QFileInfo::exists(file))
+            UploadFile(file);
+}
+
+void TOppsettDialog::BitBtn10Click()
+{
+    setTransferConnection();
+    PrepareFtpSettings();
+    // What is in memory goes to disk first, so that the fetched file is what is read back.
+    FlushSettings();
+    for (const QString &file : TransferFiles())
+        DownloadFile(file);
+    OpenSettingsFile(SettingsFilePath());
+    Les();
 }
 
 bool ShowSetupDialog(QWidget *parent)

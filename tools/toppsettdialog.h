@@ -39,6 +39,8 @@ public:
 
     // The standard-text files, memo by memo, in the order of their tabs.
     QList<std::pair<QPlainTextEdit *, QString>> TextFiles() const;
+    // The files "Send til server" and "Hent fra server" move, in their order.
+    QStringList TransferFiles() const;
 
 public slots:
     void FormShow();
@@ -57,6 +59,8 @@ public slots:
     void Button1Click();
     void Button2Click();
     void FontHeaderDblClick();
+    void BitBtn9Click();
+    void BitBtn10Click();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -69,6 +73,7 @@ private:
     void chooseFile(QLineEdit *field, int filter);
     void chooseFolder(QLineEdit *field);
     bool workingTimeMissing() const;
+    void setTransferConnection();
 
     QHash<QString, QWidget *> m_controls;
     QList<QLineEdit *> m_folderFields;

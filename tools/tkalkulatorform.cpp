@@ -160,15 +160,19 @@ void TKalkulatorForm::buildControls()
     auto *bar = new QHBoxLayout(Panel1);
     bar->setContentsMargins(1, 1, 1, 1);
     bar->setSpacing(1);
-    QFont small(QStringLiteral("Small Fonts"), 7);
+    QFont small(QStringLiteral("Small Fonts"));
+    small.setPixelSize(10);
     auto barButton = [&](const char *name, const QString &text, const QString &hint) {
         auto *b = new QPushButton(text, Panel1);
         b->setObjectName(QLatin1String(name));
         b->setFont(small);
         b->setToolTip(hint);
         b->setMinimumWidth(0);
+        // Five buttons share 173 pixels: no room for the style's padding.
+        b->setStyleSheet(QStringLiteral("padding: 0px 1px;"));
         b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-        bar->addWidget(b);
+        // Shares of the bar by the length of the caption, so that "&Inverter" is not cut.
+        bar->addWidget(b, int(text.size()));
         return b;
     };
     AlleBtn = barButton("AlleBtn", QStringLiteral("&Alle"), QStringLiteral("Merk alle"));

@@ -175,8 +175,11 @@ void TOppsettDialog::buildTabs()
         const int perColumn = 14;
         const int row = n % perColumn;
         const int col = (n / perColumn) * 2;
-        if (!label.isEmpty())
-            g->addWidget(new QLabel(label, control->parentWidget()), row, col);
+        if (!label.isEmpty()) {
+            auto *l = new QLabel(label, control->parentWidget());
+            l->setBuddy(control); // the underlined letter goes to the field
+            g->addWidget(l, row, col);
+        }
         g->addWidget(control, row, col + 1);
     };
     auto pageOf = [&](const QString &tab) { return grids.value(tab)->parentWidget(); };

@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QDropEvent>
 #include <QFile>
@@ -380,6 +381,26 @@ private slots:
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("3087.50"));
         QTest::mouseDClick(f->mvaLabel, Qt::LeftButton);
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("617.50"));
+    }
+
+    void panelColourIsChosenOnItsFreeArea()
+    {
+        auto f = open();
+        QVERIFY(f);
+        ModalWatch watch([](QWidget *w) {
+            auto *dialog = qobject_cast<QColorDialog *>(w);
+            QVERIFY(dialog);
+            dialog->setCurrentColor(QColor(200, 10, 10));
+            dialog->accept();
+        });
+        // A click on a label is not the panel's free area.
+        QTest::mouseClick(f->ListeSumLabel, Qt::LeftButton);
+        QCOMPARE(watch.others, 0);
+        QTest::mouseClick(f->Panel1, Qt::LeftButton, {}, QPoint(f->Panel1->width() - 1, 1));
+        QCOMPARE(watch.others, 1);
+        QCOMPARE(f->Panel1->palette().color(QPalette::Window), QColor(200, 10, 10));
+        // The tape takes the button bar's colour.
+        QCOMPARE(f->TallListe->palette().color(QPalette::Base), QColor(200, 10, 10));
     }
 
     void sizeFollowsThePanelMiniModeAndTheEntryCount()

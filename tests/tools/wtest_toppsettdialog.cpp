@@ -17,6 +17,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFontDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,6 +29,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <memory>
 
@@ -287,6 +290,45 @@ private slots:
         QCOMPARE(ReadSetting("intranettfil"), QStringLiteral("start.html"));
         QCOMPARE(ReadSetting("Database_SistBrukt"), QStringLiteral("AnnenBase"));
         QCOMPARE(ReadSetting("Net_Alias"), QString());
+    }
+
+    void chooserButtonsFillTheirFields()
+    {
+        start("[STANDARD]\r\nArbeid_ArbeidstidStart=08:00\r\n");
+        auto d = open();
+        QVERIFY(d);
+        auto *font = qobject_cast<QComboBox *>(d->Control("FontHeader"));
+        {
+            ModalWatch fonts([](QWidget *w) {
+                auto *dialog = qobject_cast<QFontDialog *>(w);
+                QVERIFY(dialog);
+                dialog->setCurrentFont(QFont("DejaVu Serif"));
+                dialog->accept();
+            });
+            QTest::mouseDClick(font->lineEdit(), Qt::LeftButton);
+            QCOMPARE(fonts.others, 1);
+            QCOMPARE(font->currentText(), QFont("DejaVu Serif").family());
+        }
+
+        // "Standard" buttons of the company register's own fields.
+        for (const char *b : {"DefKnapp1", "Def2", "Def3", "Button1"})
+            QTest::mouseClick(d->findChild<QPushButton *>(b), Qt::LeftButton);
+        QCOMPARE(QStringList({text(*d, "Edit1"), text(*d, "Edit2"), text(*d, "Edit3"), text(*d, "Edit4")}),
+                 QStringList({"Kunde", "Leverandør", "Utstyrsleverandør", "Bransje"}));
+
+        // A folder chooser starts at its row's folder; cancelling keeps the field.
+        QString startedAt;
+        ModalWatch folders([&startedAt](QWidget *w) {
+            if (auto *dialog = qobject_cast<QFileDialog *>(w))
+                startedAt = dialog->directory().absolutePath();
+            w->close();
+        });
+        const QString before = text(*d, "kopimappe");
+        QTest::mouseClick(d->findChild<QToolButton *>("SpeedButton3"), Qt::LeftButton);
+        QCOMPARE(folders.others, 1);
+        QCOMPARE(startedAt + "/", before);
+        QCOMPARE(text(*d, "kopimappe"), before);
+        QTest::mouseClick(d->CancelBtn, Qt::LeftButton);
     }
 
     void orientationTurnsThePreviewAtOnceAndIsStoredOnlyOnSave()

@@ -14,6 +14,8 @@
 #include "systeminfo.h"
 #include "systemqueries.h"
 #include "taboutbox.h"
+#include "printer.h"
+#include "tprintform.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -21,6 +23,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QPushButton>
@@ -210,6 +213,31 @@ private slots:
             want[0] = QDir(want[0]).canonicalPath();
             QVERIFY2(got == want, qPrintable(got.join("|") + " != " + want.join("|")));
         }
+    }
+
+    void testPageIsPrintedAndPreviewed()
+    {
+        TSysInfoForm form(nullptr, {});
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        for (int i = 0; i < form.PageControl1->count(); ++i)
+            if (form.PageControl1->tabText(i) == "Rapport")
+                form.PageControl1->setCurrentIndex(i);
+        const QString pdf = m_dir->filePath("test.pdf");
+        DirectToPdf(pdf); // the print dialog is the platform's; the page itself is ours
+        QTest::mouseClick(form.Label14, Qt::LeftButton);
+        QProcess text;
+        text.start("pdftotext", {"-raw", pdf, "-"});
+        QVERIFY(text.waitForFinished(20000));
+        const QString page = QString::fromUtf8(text.readAllStandardOutput());
+        QVERIFY2(page.contains("Test utskrift") && page.contains("Testing 1234"), qPrintable(page));
+
+        QTest::mouseClick(form.Label19, Qt::LeftButton);
+        QVERIFY(PrintForm && PrintForm->isVisible());
+        PrintForm->close();
+        QTest::mouseClick(form.PrentarLabel, Qt::LeftButton);
+        QVERIFY(PrintForm->isVisible());
+        PrintForm->close();
     }
 
     void imageWritesTheDesktopLauncher()

@@ -24,6 +24,8 @@
 #include "tfirmaform.h"
 #include "terminationsignals.h"
 #include "tinputform.h"
+#include "tkalkulatorform.h"
+#include "tsysinfoform.h"
 #include "tjaneiform.h"
 #include "treklamasjonform.h"
 #include "trekldata.h"
@@ -138,6 +140,8 @@ void createWindows(TReklamasjonform &mainForm)
     RapportValgForm = new TRapportValgForm(&mainForm);
     rekldata->SetReportWindow([] { ShowRapportValgForm(); });
     mainForm.SetProgramUpdate([] { StartProgramUpdate(); });
+    // The about box and the calculator offer the same update.
+    SetProgramUpdate([] { StartProgramUpdate(); });
     // Created at start so that its zoom and rotation settings hold for direct prints too.
     PrintForm = new TPrintForm(nullptr, &mainForm);
     Aliasdialog = new TAliasdialog(&mainForm);
@@ -154,6 +158,18 @@ void createWindows(TReklamasjonform &mainForm)
     // Wider than the list, so a window of its own beside it like the record window.
     ReklStatusForm = new TReklStatusForm(nullptr);
     mainForm.SetStatusWindow([] { ShowReklStatusForm(); });
+    // A window of its own beside the list, like the record window, so that it can stay on
+    // top of other programs when asked to.
+    KalkulatorForm = new TKalkulatorForm(nullptr);
+    KalkulatorForm->SetSystemInformation([] { ShowSysInfo(KalkulatorForm); });
+    KalkulatorForm->SetProgramUpdate([] { StartProgramUpdate(); });
+    auto showCalculator = [] {
+        KalkulatorForm->show();
+        KalkulatorForm->raise();
+        KalkulatorForm->activateWindow();
+    };
+    mainForm.SetCalculator(showCalculator);
+    rekldata->SetCalculator(showCalculator);
     // Mail from every window goes through the e-mail window or the user's mail program.
     SendSMTPForm = new TSendSMTPForm(&mainForm);
     InstallMailSender();
@@ -172,6 +188,8 @@ void destroyWindows(std::unique_ptr<TReklamasjonform> &mainForm)
     PrintForm = nullptr;
     JaNeiForm = nullptr;
     InputForm = nullptr;
+    delete KalkulatorForm;
+    KalkulatorForm = nullptr;
     SetSendEmailHandler({});
     SendSMTPForm = nullptr;
     Reklamasjonform = nullptr;

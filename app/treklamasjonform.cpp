@@ -15,7 +15,9 @@
 #include "table.h"
 #include "tableexport.h"
 #include "tableops.h"
+#include "taboutbox.h"
 #include "tdatafiler.h"
+#include "toppsettdialog.h"
 #include "databaseerror.h"
 #include "textindex.h"
 #include "waitcursor.h"
@@ -512,12 +514,12 @@ void TReklamasjonform::Status1Click()
 
 void TReklamasjonform::Oppsett1Click()
 {
-    // Runs the setup dialog.
+    ShowSetupDialog(this);
 }
 
 void TReklamasjonform::Systeminformasjon1Click()
 {
-    // Runs the about window.
+    ShowAbout(this);
 }
 
 void TReklamasjonform::Oppdaterdirektefrainternett1Click()

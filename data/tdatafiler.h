@@ -74,6 +74,11 @@ public:
     void ReklamasjonTableBeforePost(Table &DataSet);
     DataAction ReklamasjonTablePostError(Table &DataSet, const DbError &E);
     void ReklamasjonTableBeforeDelete(Table &DataSet);
+    // Makes this program's own tables beside the complaints before the table opens.
+    void ReklamasjonTableBeforeOpen(Table &DataSet);
+    // Inside the unit of work of every stored post and delete of a complaint: the history
+    // rows, a new complaint's deadline, and the files and deadline of a deleted one.
+    bool ReklamasjonTableWrite(Table &DataSet, RecordWrite &W);
 
     // Sales documents and projects open on their last record.
     void TilbudTableAfterOpen(Table &DataSet);

@@ -14,6 +14,7 @@
 #include "tbrukerform.h"
 #include "tdatafiler.h"
 #include "terminationsignals.h"
+#include "tfristvarselform.h"
 #include "tinputform.h"
 #include "tjaneiform.h"
 #include "treklamasjonform.h"
@@ -29,6 +30,8 @@
 #include <memory>
 
 namespace {
+
+TFristVarselForm *FristVarselForm = nullptr;
 
 QStringList rawArguments(int argc, char **argv)
 {
@@ -124,6 +127,9 @@ void createWindows(TReklamasjonform &mainForm)
     Aliasdialog = new TAliasdialog(&mainForm);
     JaNeiForm = new TJaNeiForm(&mainForm);
     InputForm = new TInputForm(&mainForm);
+    // The deadline reminder after the login opens its complaints in the record window.
+    FristVarselForm = new TFristVarselForm(&mainForm);
+    FristVarselForm->ShowRecord = [] { ShowRekldata(); };
 }
 
 void destroyWindows(std::unique_ptr<TReklamasjonform> &mainForm)
@@ -135,6 +141,7 @@ void destroyWindows(std::unique_ptr<TReklamasjonform> &mainForm)
     PrintForm = nullptr;
     JaNeiForm = nullptr;
     InputForm = nullptr;
+    FristVarselForm = nullptr;
     Reklamasjonform = nullptr;
     mainForm.reset();
 }
@@ -151,6 +158,11 @@ int runMessageLoop(QApplication &app, TReklamasjonform &form)
     if (ProgramEnding() || ProgramStopRequested())
         return 0;
     form.show();
+    // Once the list stands: the deadlines of the logged-in case handler.
+    QTimer::singleShot(0, &form, [] {
+        if (FristVarselForm && !ProgramEnding())
+            ShowFristVarsel(*FristVarselForm);
+    });
     if (terminationPending)
         QTimer::singleShot(0, &form, &QWidget::close);
     return app.exec();

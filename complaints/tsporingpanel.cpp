@@ -85,6 +85,7 @@ TSporingPanel::TSporingPanel(QWidget *parent) : QWidget(parent)
     VedleggListe->setObjectName(QStringLiteral("VedleggListe"));
     VedleggListe->setHeaderLabels({QStringLiteral("Fil"), QStringLiteral("Størrelse"), QStringLiteral("Lagt inn")});
     VedleggListe->setRootIsDecorated(false);
+    VedleggListe->setEditTriggers(QAbstractItemView::NoEditTriggers);
     VedleggListe->setIconSize(QSize(48, 48));
     VedleggListe->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     VedleggListe->header()->setStretchLastSection(false);
@@ -110,6 +111,7 @@ TSporingPanel::TSporingPanel(QWidget *parent) : QWidget(parent)
                                      QStringLiteral("Fra"), QStringLiteral("Til")});
     HistorikkListe->setRootIsDecorated(false);
     HistorikkListe->setWordWrap(false);
+    HistorikkListe->setEditTriggers(QAbstractItemView::NoEditTriggers);
     HistorikkListe->setToolTip(QStringLiteral("Hver endring av avviket, nyeste først. Historikken kan ikke endres."));
     SporFaner->addTab(HistorikkListe, QStringLiteral("Historikk"));
 

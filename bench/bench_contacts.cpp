@@ -185,7 +185,9 @@ void run(DbEngine &program, DbEngine &raw)
             },
             [&] {
                 QVariant top, taken;
-                raw.queryValue("SELECT MAX(" + q("Nr") + ") FROM " + q("Lever") + " WHERE " + q("Kunde") + " = ?",
+                // The highest customer number from the top of the number index.
+                raw.queryValue("SELECT " + q("Nr") + " FROM " + q("Lever") + " WHERE " + q("Kunde") + " = ? ORDER BY "
+                                   + q("Nr") + " DESC" + d.limit(1),
                                {d.toDb(QVariant(true))}, top);
                 raw.queryValue("SELECT COUNT(*) FROM " + q("Lever") + " WHERE " + q("Nr") + " = ?", {top.toLongLong() + 1}, taken);
             });

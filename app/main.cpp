@@ -29,6 +29,7 @@
 #include "trekldata.h"
 #include "treklstatusform.h"
 #include "tprintform.h"
+#include "trapportvalgform.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -133,6 +134,9 @@ void createWindows(TReklamasjonform &mainForm)
     rekldata = new Trekldata(nullptr);
     // Double-click in the list and its navigator's insert show the record window.
     mainForm.SetRecordWindow([] { ShowRekldata(); });
+    // The record window's "Rapport" shows the deviation report of its complaint.
+    RapportValgForm = new TRapportValgForm(&mainForm);
+    rekldata->SetReportWindow([] { ShowRapportValgForm(); });
     mainForm.SetProgramUpdate([] { StartProgramUpdate(); });
     // Created at start so that its zoom and rotation settings hold for direct prints too.
     PrintForm = new TPrintForm(nullptr, &mainForm);
@@ -158,6 +162,7 @@ void createWindows(TReklamasjonform &mainForm)
 void destroyWindows(std::unique_ptr<TReklamasjonform> &mainForm)
 {
     Brukerform = nullptr;
+    delete RapportValgForm;
     delete rekldata;
     rekldata = nullptr;
     delete FirmaForm;

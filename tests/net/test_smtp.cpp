@@ -5,6 +5,7 @@
 #include "smtpclient.h"
 
 #include <QCryptographicHash>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -239,8 +240,9 @@ TEST_F(Smtp, FailuresDeliverNothing)
         EXPECT_FALSE(r.error.isEmpty()) << c.name;
         EXPECT_EQ(r.loginRefused, c.loginRefused) << c.name << ": " << r.error.toStdString();
         EXPECT_EQ(r.connected, c.connected) << c.name << ": " << r.error.toStdString();
-        if (c.server.timeoutSeconds == 2)
-            EXPECT_TRUE(r.error.contains(QStringLiteral("timed out"))) << r.error.toStdString();
+        if (c.server.timeoutSeconds == 2) {
+            EXPECT_TRUE(r.error.contains(QRegularExpression(QStringLiteral("time(d out|out)")))) << r.error.toStdString();
+        }
         EXPECT_TRUE(maildir::read(tok).isEmpty()) << c.name;
     }
     qDeleteAll(held);

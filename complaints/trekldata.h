@@ -6,6 +6,8 @@
 #include "tdatafiler.h"
 #include "ui_trekldata.h"
 
+#include "tavvikanalyse.h"
+
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -31,6 +33,9 @@ public:
     void SetReportWindow(std::function<void()> show);
     void SetCompanyRegister(std::function<void()> show);
     void SetCalculator(std::function<void()> show);
+
+    // Classification, cost of non-quality and the similar-case line of the complaint.
+    TAvvikAnalyse *Analyse = nullptr;
 
 public slots:
     void FormShow();

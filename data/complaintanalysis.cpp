@@ -2,11 +2,14 @@
 
 #include "catalogue.h"
 #include "dbengine.h"
+#include "field.h"
+#include "table.h"
 #include "transaction.h"
 
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -292,6 +295,17 @@ bool ComplaintAnalysis::Save(qint64 complaintId, const ComplaintClassification &
             *why = m_error;
         return false;
     }
+    QVariant stored;
+    if (!m_engine.queryValue(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE id = ?").arg(d.quote(kComplaintTable)),
+                             {complaintId}, stored)) {
+        failed(QStringLiteral("Kan ikke lese avviket"));
+        if (why)
+            *why = m_error;
+        return false;
+    }
+    // A complaint not stored may be cancelled, and its number then goes to the next one.
+    if (stored.toLongLong() == 0)
+        return refuse(QStringLiteral("Avviket er ikke lagret ennå"));
     ComplaintClassification before;
     bool had = false;
     if (!Load(complaintId, before, &had)) {
@@ -344,6 +358,40 @@ bool ComplaintAnalysis::Save(qint64 complaintId, const ComplaintClassification &
         return false;
     }
     return true;
+}
+
+bool ComplaintAnalysis::ForgetDeleted(qint64 complaintId)
+{
+    const SqlDialect &d = m_engine.dialect();
+    return m_engine.exec(QStringLiteral("DELETE FROM %1 WHERE id = ? AND NOT EXISTS (SELECT 1 FROM %2 WHERE id = ?)")
+                             .arg(d.quote(kAnalysisTable), d.quote(kComplaintTable)),
+                         {complaintId, complaintId})
+           || failed(QStringLiteral("Kan ikke slette klassifiseringen"));
+}
+
+void KeepClassificationWithComplaints(Table &complaints)
+{
+    // A deleted complaint's number is given again to the next one: its classification goes
+    // with it, so that the new complaint does not inherit it.
+    auto deleting = std::make_shared<qint64>(0);
+    Table::Event before = complaints.BeforeDelete;
+    complaints.BeforeDelete = [before, deleting](Table &t) {
+        Field *id = t.FindField(QStringLiteral("id"));
+        *deleting = id ? id->AsInteger() : 0;
+        if (before)
+            before(t);
+    };
+    Table::Event after = complaints.AfterDelete;
+    complaints.AfterDelete = [after, deleting](Table &t) {
+        if (*deleting > 0 && t.Engine()) {
+            ComplaintAnalysis a(*t.Engine());
+            if (a.EnsureTables())
+                a.ForgetDeleted(*deleting);
+        }
+        *deleting = 0;
+        if (after)
+            after(t);
+    };
 }
 
 namespace {

@@ -11,6 +11,7 @@
 #include <array>
 
 class DbEngine;
+class Table;
 
 // The three code lists, by the name stored in reklkode.liste.
 enum class CodeList { Kategori, Arsak, Alvor };
@@ -82,6 +83,9 @@ public:
     // have it); why tells a refusal.
     bool Save(qint64 complaintId, const ComplaintClassification &c, QString *why = nullptr);
 
+    // Removes the classification of a complaint that no longer exists.
+    bool ForgetDeleted(qint64 complaintId);
+
     // --- The year ---
     enum class ParetoBy { Kategori, Arsak };
     enum class ParetoMeasure { Antall, Kostnad };
@@ -130,3 +134,7 @@ private:
     DbEngine &m_engine;
     QString m_error;
 };
+
+// Removes a complaint's classification when the complaint is deleted through the table, since
+// the number may be given again. Wraps the table's delete events; called once per table.
+void KeepClassificationWithComplaints(Table &complaints);

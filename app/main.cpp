@@ -16,6 +16,7 @@
 #include "terminationsignals.h"
 #include "tinputform.h"
 #include "tjaneiform.h"
+#include "tkodelisteform.h"
 #include "treklamasjonform.h"
 #include "trekldata.h"
 #include "tprintform.h"
@@ -110,6 +111,29 @@ std::unique_ptr<TDataFiler> createDataModule()
 // PrintForm, Aliasdialog, JaNeiForm, InputForm, FirmaForm, ReklStatusForm, ErrorForm,
 // KalkulatorForm, SendSMTPForm. They belong to the main window, so that the window system
 // keeps them with it and they go when it goes.
+// The windows for learning from the complaints: the code lists of their classification, opened
+// from the menu and from the record window.
+void createAnalysisWindows(TReklamasjonform &mainForm)
+{
+    auto *codeLists = new TKodelisteForm([]() -> DbEngine * {
+        Table *t = DataFiler ? DataFiler->ReklamasjonTable : nullptr;
+        return t && t->Active() ? t->Engine() : nullptr;
+    }, &mainForm);
+    auto show = [codeLists] {
+        codeLists->show();
+        codeLists->raise();
+        codeLists->activateWindow();
+    };
+    auto *action = new QAction(QStringLiteral("&Kodelister for klassifisering"), &mainForm);
+    action->setObjectName(QStringLiteral("Kodelister1"));
+    mainForm.Muligheter1->addAction(action);
+    QObject::connect(action, &QAction::triggered, codeLists, show);
+    if (rekldata) {
+        rekldata->Analyse->SetCodeListWindow(show);
+        QObject::connect(codeLists, &TKodelisteForm::CodesChanged, rekldata->Analyse, &TAvvikAnalyse::Reload);
+    }
+}
+
 void createWindows(TReklamasjonform &mainForm)
 {
     // Never shown: its creation sets the current user once more.
@@ -124,6 +148,7 @@ void createWindows(TReklamasjonform &mainForm)
     Aliasdialog = new TAliasdialog(&mainForm);
     JaNeiForm = new TJaNeiForm(&mainForm);
     InputForm = new TInputForm(&mainForm);
+    createAnalysisWindows(mainForm);
 }
 
 void destroyWindows(std::unique_ptr<TReklamasjonform> &mainForm)

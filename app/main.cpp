@@ -16,6 +16,7 @@
 #include "terminationsignals.h"
 #include "tinputform.h"
 #include "tjaneiform.h"
+#include "timportform.h"
 #include "tkodelisteform.h"
 #include "treklamasjonform.h"
 #include "trekldata.h"
@@ -128,6 +129,22 @@ void createAnalysisWindows(TReklamasjonform &mainForm)
     action->setObjectName(QStringLiteral("Kodelister1"));
     mainForm.Muligheter1->addAction(action);
     QObject::connect(action, &QAction::triggered, codeLists, show);
+    auto complaints = []() -> DbEngine * {
+        Table *t = DataFiler ? DataFiler->ReklamasjonTable : nullptr;
+        return t && t->Active() ? t->Engine() : nullptr;
+    };
+    auto *importForm = new TImportForm(complaints, [] {
+        if (DataFiler && DataFiler->ReklamasjonTable->Active())
+            DataFiler->ReklamasjonTable->Refresh();
+    }, &mainForm);
+    auto *importAction = new QAction(QStringLiteral("&Importer fra regneark (CSV)…"), &mainForm);
+    importAction->setObjectName(QStringLiteral("Importer1"));
+    mainForm.Fil1->insertAction(mainForm.Eksportertabell1, importAction);
+    QObject::connect(importAction, &QAction::triggered, importForm, [importForm] {
+        importForm->show();
+        importForm->raise();
+        importForm->activateWindow();
+    });
     if (rekldata) {
         rekldata->Analyse->SetCodeListWindow(show);
         QObject::connect(codeLists, &TKodelisteForm::CodesChanged, rekldata->Analyse, &TAvvikAnalyse::Reload);

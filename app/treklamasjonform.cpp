@@ -13,6 +13,7 @@
 #include "programname.h"
 #include "settings.h"
 #include "table.h"
+#include "tablecsv.h"
 #include "tableexport.h"
 #include "tableops.h"
 #include "tdatafiler.h"
@@ -484,13 +485,30 @@ void TReklamasjonform::Eksportertabell1Click()
     Table *t = ComplaintTable();
     if (!t)
         return;
-    // A plain save dialog: no type filter, no default extension, no question before an
-    // existing file is replaced.
-    const QString name = QFileDialog::getSaveFileName(this, QString(), QString(), QString(), nullptr,
-                                                      QFileDialog::DontConfirmOverwrite);
+    // The text format first and as it always was: no default extension, no question before
+    // an existing file is replaced. The spreadsheet format proposes its own name and extension.
+    const QString textFilter = QStringLiteral("Tekst (tabulatorseparert) (*)");
+    const QString csvFilter = QStringLiteral("CSV (UTF-8) (*.csv)");
+    QFileDialog dialog(this);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setNameFilters({textFilter, csvFilter});
+    dialog.selectNameFilter(textFilter);
+    connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, csvFilter, t](const QString &filter) {
+        const bool csv = filter == csvFilter;
+        dialog.setDefaultSuffix(csv ? QStringLiteral("csv") : QString());
+        if (csv)
+            dialog.selectFile(t->TableName() + QStringLiteral(".csv"));
+    });
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const QString name = dialog.selectedFiles().first();
     if (name.isEmpty())
         return;
-    TableExportText(*t, name.left(255));
+    if (dialog.selectedNameFilter() == csvFilter)
+        TableExportCsv(*t, name);
+    else
+        TableExportText(*t, name.left(255));
 }
 
 void TReklamasjonform::Avslutt1Click()

@@ -176,8 +176,9 @@ void runOn(DbEngine &e, const QString &scratch)
         const struct {
             const char *where;
             QVariantList p;
-        } qs[] = {{"kunde = ?", {customer}}, {"leverandor = ?", {supplier}}, {"partinummer = ?", {lot}},
-                  {"partinummer = ? AND leverandor = ?", {lot, supplier}}};
+        } qs[] = {{"kunde COLLATE rk_nb = ?", {customer}}, {"leverandor COLLATE rk_nb = ?", {supplier}},
+                  {"partinummer COLLATE rk_nb = ?", {lot}},
+                  {"partinummer COLLATE rk_nb = ? AND leverandor COLLATE rk_nb = ?", {lot, supplier}}};
         for (const auto &q : qs)
             e.query(QStringLiteral("SELECT COUNT(*), COUNT(CASE WHEN aktiv IN (1, 3) THEN 1 END) FROM reklamasjon "
                                    "WHERE %1 AND varseldato >= ? AND id <> ?").arg(QString::fromLatin1(q.where)),

@@ -493,23 +493,26 @@ QString ComplaintAnalysis::similarWhere(SimilarBy by, const QString &value, cons
                                         const QDate &today, QVariantList &params) const
 {
     const SqlDialect &d = m_engine.dialect();
+    // In the collation of the text indexes, which can then find the rows.
+    auto eq = [&d](const char *column) {
+        return d.quote(QString::fromLatin1(column)) + d.collate(false) + QStringLiteral(" = ?");
+    };
     QString cond;
     switch (by) {
     case SimilarBy::Kunde:
-        cond = d.quote(QStringLiteral("kunde")) + QStringLiteral(" = ?");
+        cond = eq("kunde");
         params << value;
         break;
     case SimilarBy::Leverandor:
-        cond = d.quote(QStringLiteral("leverandor")) + QStringLiteral(" = ?");
+        cond = eq("leverandor");
         params << value;
         break;
     case SimilarBy::Parti:
-        cond = d.quote(QStringLiteral("partinummer")) + QStringLiteral(" = ?");
+        cond = eq("partinummer");
         params << value;
         break;
     case SimilarBy::LeverandorParti:
-        cond = d.quote(QStringLiteral("partinummer")) + QStringLiteral(" = ? AND ")
-               + d.quote(QStringLiteral("leverandor")) + QStringLiteral(" = ?");
+        cond = eq("partinummer") + QStringLiteral(" AND ") + eq("leverandor");
         params << lot << value;
         break;
     }

@@ -12,7 +12,9 @@
 #include "log.h"
 #include "programname.h"
 #include "settings.h"
+#include "complaintanalysis.h"
 #include "table.h"
+#include "tkategorifilter.h"
 #include "tablecsv.h"
 #include "tableexport.h"
 #include "tableops.h"
@@ -109,6 +111,11 @@ void TReklamasjonform::createListControls()
     // 193 pixels in the design's small font; a larger screen font must not cut the entries.
     ValgBox->setFixedWidth(qMax(193, ValgBox->sizeHint().width()));
 
+    KategoriBox = new TKategoriFilter([this]() -> DbEngine * {
+        Table *t = ComplaintTable();
+        return t && t->Active() ? t->Engine() : nullptr;
+    }, Panel1);
+
     StatusKnapp = new QPushButton(QStringLiteral("Status"), Panel1);
     StatusKnapp->setObjectName(QStringLiteral("StatusKnapp"));
     KalkisKnapp = flatButton(Panel1, QStringLiteral("KalkisKnapp"),
@@ -121,7 +128,8 @@ void TReklamasjonform::createListControls()
 
     for (QWidget *w : {static_cast<QWidget *>(DBNavigator1), static_cast<QWidget *>(LetEdit),
                        static_cast<QWidget *>(SmalLet), static_cast<QWidget *>(SpeedButton1),
-                       static_cast<QWidget *>(ValgBox), static_cast<QWidget *>(StatusKnapp),
+                       static_cast<QWidget *>(ValgBox), static_cast<QWidget *>(KategoriBox),
+                       static_cast<QWidget *>(StatusKnapp),
                        static_cast<QWidget *>(KalkisKnapp)})
         Panel1Layout->addWidget(w);
     Panel1Layout->addStretch(1);
@@ -153,6 +161,7 @@ void TReklamasjonform::createListControls()
     connect(SmalLet, &QToolButton::clicked, this, &TReklamasjonform::SmalLetClick);
     // A choice by the user; the show step runs the handler itself.
     connect(ValgBox, &QComboBox::activated, this, &TReklamasjonform::ValgBoxChange);
+    connect(KategoriBox, &QComboBox::activated, this, [this] { ValgBoxChange(ValgBox->currentIndex()); });
     connect(StatusKnapp, &QPushButton::clicked, this, &TReklamasjonform::Status1Click);
     connect(KalkisKnapp, &QToolButton::clicked, this, &TReklamasjonform::KalkisKnappClick);
 
@@ -276,7 +285,11 @@ void TReklamasjonform::ValgBoxChange(int index)
 {
     const QList<StatusFilterEntry> &entries = StatusFilterEntries();
     if (Table *t = ComplaintTable(); t && index >= 0 && index < entries.size()) {
-        if (entries[index].filter.isEmpty()) {
+        // A chosen category narrows the entry's filter, through the same filter path.
+        const QString filter = ClassificationFilterText(entries[index].filter, CodeList::Kategori, KategoriBox->Code());
+        if (filter != entries[index].filter) {
+            TableFilter(*t, filter);
+        } else if (entries[index].filter.isEmpty()) {
             // The text stays, without effect. A pending edit that cannot be stored keeps the
             // filter in force, and the user must be told so.
             if (!t->SetFiltered(false))

@@ -15,6 +15,7 @@
 
 class DBGrid;
 class QComboBox;
+class TKategoriFilter;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -50,6 +51,8 @@ public:
     QToolButton *SmalLet = nullptr;
     QToolButton *SpeedButton1 = nullptr;
     QComboBox *ValgBox = nullptr;
+    // Narrows the status filter to one category of the complaints' classification.
+    TKategoriFilter *KategoriBox = nullptr;
     QPushButton *StatusKnapp = nullptr;
     QToolButton *KalkisKnapp = nullptr;
     ::DBGrid *DBGrid = nullptr;

@@ -566,3 +566,19 @@ bool ComplaintAnalysis::SimilarList(SimilarBy by, const QString &value, const QS
     });
     return ok || failed(QStringLiteral("Kan ikke lese like avvik"));
 }
+
+QString UnclassifiedCode()
+{
+    // No code can be blank: the list's "not classified" entry.
+    return QStringLiteral(" ");
+}
+
+QString ClassificationFilterText(const QString &statusFilter, CodeList list, const QString &code)
+{
+    if (code.isEmpty())
+        return statusFilter;
+    QString literal = code == UnclassifiedCode() ? QString() : code;
+    literal.replace(QLatin1Char('\''), QStringLiteral("''"));
+    const QString cond = CodeListColumn(list) + QStringLiteral("='") + literal + QLatin1Char('\'');
+    return statusFilter.isEmpty() ? cond : QLatin1Char('(') + statusFilter + QStringLiteral(") AND ") + cond;
+}

@@ -138,3 +138,9 @@ private:
 // Removes a complaint's classification when the complaint is deleted through the table, since
 // the number may be given again. Wraps the table's delete events; called once per table.
 void KeepClassificationWithComplaints(Table &complaints);
+
+// The list's status filter narrowed to one code of a list ("aktiv<5" and category EMB gives
+// "(aktiv<5) AND kategori='EMB'"); an empty code leaves the filter as it is, and
+// UnclassifiedCode() asks for the complaints without a code of the list.
+QString UnclassifiedCode();
+QString ClassificationFilterText(const QString &statusFilter, CodeList list, const QString &code);

@@ -1,6 +1,14 @@
 // Start-up and end of the program. Each step relies on the steps before it.
 #include "serverconnection.h"
+#include "configtransfer.h"
+#include "ftpfiles.h"
+#include "ftptransfer.h"
+#include "programupdate.h"
+#include "tserveroppsettform.h"
 #include "log.h"
+#include "mailsender.h"
+#include "sendemail.h"
+#include "tsendsmtpform.h"
 #include "dataflags.h"
 #include "datawindows.h"
 #include "localtimezone.h"
@@ -20,6 +28,7 @@
 #include "tkodelisteform.h"
 #include "treklamasjonform.h"
 #include "trekldata.h"
+#include "treklstatusform.h"
 #include "tprintform.h"
 
 #include <QApplication>
@@ -100,6 +109,10 @@ std::unique_ptr<TReklamasjonform> createMainWindow()
 std::unique_ptr<TDataFiler> createDataModule()
 {
     SetLoginHook([] { return RunLogin(); });
+    // "Bruk oppsett på server" fetches the settings with the FTP transfer and its window; the
+    // transfer asks for its server in the FTP server dialog.
+    InstallServerSettingsDialog();
+    SetConfigTransfer({SetFtpConnection, PrepareFtpSettings, DownloadFile});
     // "Koble til database" and the table windows' alias change show the alias dialog.
     SetAliasDialogHook(RunAliasDialog);
     auto data = std::make_unique<TDataFiler>();
@@ -160,11 +173,18 @@ void createWindows(TReklamasjonform &mainForm)
     rekldata = new Trekldata(nullptr);
     // Double-click in the list and its navigator's insert show the record window.
     mainForm.SetRecordWindow([] { ShowRekldata(); });
+    mainForm.SetProgramUpdate([] { StartProgramUpdate(); });
     // Created at start so that its zoom and rotation settings hold for direct prints too.
     PrintForm = new TPrintForm(nullptr, &mainForm);
     Aliasdialog = new TAliasdialog(&mainForm);
     JaNeiForm = new TJaNeiForm(&mainForm);
     InputForm = new TInputForm(&mainForm);
+    // Wider than the list, so a window of its own beside it like the record window.
+    ReklStatusForm = new TReklStatusForm(nullptr);
+    mainForm.SetStatusWindow([] { ShowReklStatusForm(); });
+    // Mail from every window goes through the e-mail window or the user's mail program.
+    SendSMTPForm = new TSendSMTPForm(&mainForm);
+    InstallMailSender();
     createAnalysisWindows(mainForm);
 }
 
@@ -173,10 +193,13 @@ void destroyWindows(std::unique_ptr<TReklamasjonform> &mainForm)
     Brukerform = nullptr;
     delete rekldata;
     rekldata = nullptr;
+    delete ReklStatusForm;
     Aliasdialog = nullptr;
     PrintForm = nullptr;
     JaNeiForm = nullptr;
     InputForm = nullptr;
+    SetSendEmailHandler({});
+    SendSMTPForm = nullptr;
     Reklamasjonform = nullptr;
     mainForm.reset();
 }

@@ -235,6 +235,12 @@ void TReklamasjonform::SetCalculator(std::function<void()> show)
     KalkisKnapp->setEnabled(bool(m_showCalculator));
 }
 
+void TReklamasjonform::SetProgramUpdate(std::function<void()> start)
+{
+    m_startUpdate = std::move(start);
+    Oppdaterdirektefrainternett1->setEnabled(bool(m_startUpdate));
+}
+
 void TReklamasjonform::FormCreate()
 {
     ProgramName = QStringLiteral("Reklamasjon og Avvik");
@@ -548,6 +554,8 @@ void TReklamasjonform::Systeminformasjon1Click()
 void TReklamasjonform::Oppdaterdirektefrainternett1Click()
 {
     // Starts the updater and stops the program.
+    if (m_startUpdate)
+        m_startUpdate();
 }
 
 void TReklamasjonform::showEvent(QShowEvent *event)

@@ -44,6 +44,7 @@ public:
     void SetRecordWindow(std::function<void()> show);   // double-click, insert
     void SetStatusWindow(std::function<void()> show);   // "Status"
     void SetCalculator(std::function<void()> show);     // KalkisKnapp
+    void SetProgramUpdate(std::function<void()> start); // "Oppdater program direkte fra internett"
 
     // Controls of the list, under their given names.
     DBNavigator *DBNavigator1 = nullptr;
@@ -129,6 +130,7 @@ private:
     std::function<void()> m_showRecord;
     std::function<void()> m_showStatus;
     std::function<void()> m_showCalculator;
+    std::function<void()> m_startUpdate;
 };
 
 // The one main window of the program, set by the start-up.

@@ -214,3 +214,8 @@ qint64 PgDialect::textIndexBytes(DbEngine &engine, const QString &table, const Q
         return -1;
     return v.toLongLong();
 }
+
+QString PgDialect::monthOf(const QString &columnSql) const
+{
+    return QStringLiteral("CAST(EXTRACT(MONTH FROM %1) AS INTEGER)").arg(columnSql);
+}

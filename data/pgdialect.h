@@ -15,6 +15,7 @@ public:
     QString orderTerm(const QString &expression, bool descending) const override;
     QString noIndex(const QString &expression) const override;
     QString containsSql(const QString &columnSql) const override;
+    QString monthOf(const QString &columnSql) const override;
     TextIndexState textIndexState(DbEngine &engine, const QString &table, const QStringList &columns,
                                   bool *ok) const override;
     bool buildTextIndex(DbEngine &engine, const QString &table, const QStringList &columns,

@@ -61,6 +61,9 @@ public:
     // (upper-cased) text in the one '?' parameter, without an index.
     virtual QString containsSql(const QString &columnSql) const = 0;
 
+    // The month (1 to 12) of a date-time column as an integer expression, NULL for NULL.
+    virtual QString monthOf(const QString &columnSql) const = 0;
+
     // The substring index over text columns of a table, which a text search reads instead
     // of the whole table. Trigrams give candidates only: every row whose upper-cased text
     // holds the upper-cased search text is among them, and the search tests each one.

@@ -279,3 +279,9 @@ qint64 SqliteDialect::textIndexBytes(DbEngine &engine, const QString &table, con
         return -1;
     return v.toLongLong();
 }
+
+QString SqliteDialect::monthOf(const QString &columnSql) const
+{
+    // Stored as "yyyy-MM-dd HH:mm:ss.zzz": the month is characters 6 and 7.
+    return QStringLiteral("CAST(substr(%1, 6, 2) AS INTEGER)").arg(columnSql);
+}

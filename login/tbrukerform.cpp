@@ -1,6 +1,8 @@
 #include "tbrukerform.h"
 
 #include "clientconfig.h"
+#include "configtransfer.h"
+#include "errorseam.h"
 #include "dialogs.h"
 #include "serverconnection.h"
 #include "dataflags.h"
@@ -19,6 +21,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QShowEvent>
+
+#include <unistd.h>
 
 TBrukerform *Brukerform = nullptr;
 
@@ -47,8 +51,9 @@ TBrukerform::TBrukerform(QWidget *parent, const QStringList &arguments) : QDialo
     ICMP->setObjectName(QStringLiteral("ICMP"));
     ICMP->ReceiveTimeout = 1000;
     setLamp(kGrey);
-    // Configuration from a server comes with the file transfer; until then it cannot be chosen.
-    UseConfigServer->setEnabled(false);
+    HostsFolder = QueryHostsFolder();
+    // Without a file transfer in the program the settings cannot come from a server.
+    UseConfigServer->setEnabled(ConfigTransferInstalled());
 
     connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
     connect(BitBtn2, &QPushButton::clicked, this, &TBrukerform::BitBtn2Click);
@@ -110,10 +115,9 @@ void TBrukerform::LoadSettings()
     eAlias->setText(ReadNetAlias());
     ePassord->setText(storedPassword());
     InifilAlias->setChecked(ReadSetting(QStringLiteral("INI_ALIAS")) == QLatin1String("1"));
-    // The settings cannot be fetched from a configuration server before the file transfer
-    // exists: a stored UseConfigServer=1 would tick a box that could not be cleared and would
-    // skip the login's save. The box stays clear and disabled; the stored key is kept.
-    UseConfigServer->setChecked(false);
+    // Without a file transfer a stored UseConfigServer=1 would tick a box that could not be
+    // cleared and would skip the login's save: the box then stays clear, the key is kept.
+    UseConfigServer->setChecked(ConfigTransferInstalled() && ReadSettingBool(QStringLiteral("UseConfigServer")));
     ConfigServer->setEnabled(UseConfigServer->isChecked());
     ConfigServer->setText(ReadSetting(QStringLiteral("ConfigServer")));
     ConfigLabel->setEnabled(ConfigServer->isEnabled());
@@ -304,9 +308,52 @@ void TBrukerform::reject()
 
 void TBrukerform::FormClose()
 {
-    // Fetching the settings from a configuration server comes with the file transfer.
-    if (!UseConfigServer->isChecked())
+    if (!UseConfigServer->isChecked() || !ConfigTransferInstalled())
         Save();
+    else
+        FetchServerSettings();
+}
+
+bool TBrukerform::HostsFolderWritable() const
+{
+    // The new file is written beside the old one and renamed over it.
+    const QByteArray folder = QFile::encodeName(HostsFolder);
+    const QString hosts = HostsFolder + QStringLiteral("/hosts");
+    return ::access(folder.constData(), W_OK | X_OK) == 0
+           && (!QFile::exists(hosts) || ::access(QFile::encodeName(hosts).constData(), W_OK) == 0);
+}
+
+void TBrukerform::FetchServerSettings()
+{
+    const ConfigTransfer &transfer = CurrentConfigTransfer();
+    // 1. The connection to use; defaults it may write reach the file before it is replaced.
+    transfer.setConnection(ConfigServer->text(), Edit1->text(), ePassord->text());
+    if (transfer.prepare)
+        transfer.prepare();
+    // 2. From here the store writes nothing until the fetched file is loaded.
+    FlushSettings();
+    // 3. The settings files, then the hosts files where this desk may write them.
+    transfer.download(SettingsFilePath());
+    transfer.download(UserSettingsFilePath());
+    const QString hosts = HostsFolder + QStringLiteral("/hosts");
+    if (!HostsFolderWritable()) {
+        // The program never asks for more rights: the settings files are there all the same.
+        WriteLog(QStringLiteral("ADVARSEL: Mangler rettigheter til å skrive ") + hosts
+                 + QStringLiteral(", hosts-filene hentes ikke fra server"));
+        ReportFailure({FailureKind::Notice, QStringLiteral("Kan ikke oppdatere hosts-filen"),
+                       {QStringLiteral("Mangler rettigheter til å skrive ") + hosts,
+                        QStringLiteral("Innstillingene er hentet fra server, kontakt Administrator for hosts-filen")},
+                       0});
+    } else {
+        transfer.download(hosts);
+        // A desk without lmhosts (every Linux desk) does not get one.
+        const QString lmhosts = HostsFolder + QStringLiteral("/lmhosts");
+        if (QFile::exists(lmhosts))
+            transfer.download(lmhosts);
+    }
+    // 4. The fetched settings, shown in the window.
+    OpenSettingsFile(SettingsFilePath());
+    LoadSettings();
 }
 
 void TBrukerform::done(int result)

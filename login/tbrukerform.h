@@ -25,6 +25,8 @@ public:
     TIcmpClient *ICMP = nullptr;
     // The hosts file the "IP" button reads.
     QString HostsFile;
+    // The folder of "hosts" and "lmhosts" that "Bruk oppsett på server" fetches into.
+    QString HostsFolder;
 
     // The ping lamp's colour: grey (not tried or waiting), lime (answered), red (no answer).
     QColor LampColor() const { return m_lamp; }
@@ -32,6 +34,10 @@ public:
     void LoadSettings();
     void SaveSettings();
     void Save();
+    // "Bruk oppsett på server" on closing: the settings files and the hosts files fetched
+    // from the configuration server, and shown.
+    void FetchServerSettings();
+    bool HostsFolderWritable() const;
     // Whether Save has run since the window was created.
     bool Saved() const { return m_saved; }
 

@@ -128,13 +128,19 @@ TEST(Catalogue, IndexesLinksAndFiltersPointAtRealFields)
     EXPECT_TRUE(rek.indexes[0].unique);
     EXPECT_FALSE(rek.indexes[0].buildLater);
     // The rest serve the status filter: the filter column alone, and the filter column before
-    // each column the list sorts by, all left to the one-off build on an existing register.
-    // The similar-case count of the record window looks up customer, supplier and lot by date.
+    // each column the list sorts by (and the status summary's date index), all left to the
+    // one-off build on an existing register. The similar-case count of the record window
+    // looks up customer, supplier and lot by date.
     QStringList counting, similar;
     for (qsizetype i = 1; i < rek.indexes.size(); ++i) {
         const IndexDef &x = rek.indexes[i];
         EXPECT_TRUE(x.buildLater) << x.name.toStdString();
         EXPECT_FALSE(x.unique) << x.name.toStdString();
+        // The status summary's count of a year: the date range first, the status beside it.
+        if (x.name == QLatin1String("varseldato;aktiv")) {
+            EXPECT_EQ(x.fields, (QStringList{"varseldato", "aktiv"}));
+            continue;
+        }
         ASSERT_FALSE(x.fields.isEmpty());
         if (x.fields.first() == "aktiv")
             counting << x.fields.mid(1).join(QLatin1Char(';'));

@@ -1,0 +1,212 @@
+#include "tsendsmtpform.h"
+
+#include "errorseam.h"
+#include "log.h"
+#include "mailaddress.h"
+#include "mailsettings.h"
+#include "mimemessage.h"
+#include "settings.h"
+#include "smtpclient.h"
+#include "waitcursor.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QStyle>
+#include <QToolButton>
+
+TSendSMTPForm *SendSMTPForm = nullptr;
+
+TSendSMTPForm::TSendSMTPForm(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
+{
+    setObjectName(QStringLiteral("SendSMTPForm"));
+    setWindowTitle(QStringLiteral("Ny epost"));
+    setFixedSize(ClientWidth, ClientHeight);
+    setModal(true);
+
+    Label1 = new QLabel(QStringLiteral("Mottager:"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setGeometry(8, 20, 48, 16);
+    eMottager = new QComboBox(this);
+    eMottager->setObjectName(QStringLiteral("eMottager"));
+    eMottager->setEditable(true);
+    eMottager->setInsertPolicy(QComboBox::NoInsert);
+    eMottager->addItem(SupportAddress());
+    eMottager->setCurrentIndex(-1);
+    eMottager->setEditText(QString());
+    eMottager->setGeometry(56, 16, 441, 21);
+    Label1->setBuddy(eMottager);
+    SendKnapp = new QPushButton(QStringLiteral("Send"), this);
+    SendKnapp->setObjectName(QStringLiteral("SendKnapp"));
+    SendKnapp->setGeometry(512, 14, 81, 25);
+    SendKnapp->setAutoDefault(false);
+
+    Label2 = new QLabel(QStringLiteral("Emne:"), this);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setGeometry(20, 52, 34, 16);
+    eEmne = new QLineEdit(this);
+    eEmne->setObjectName(QStringLiteral("eEmne"));
+    eEmne->setGeometry(56, 48, 537, 21);
+    eEmne->setMaxLength(255);
+    Label2->setBuddy(eEmne);
+
+    eBody = new QPlainTextEdit(this);
+    eBody->setObjectName(QStringLiteral("eBody"));
+    eBody->setGeometry(56, 72, 537, 209);
+    eBody->setLineWrapMode(QPlainTextEdit::NoWrap);
+    eBody->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    eBody->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+
+    Label3 = new QLabel(QStringLiteral("Vedlegg:"), this);
+    Label3->setObjectName(QStringLiteral("Label3"));
+    Label3->setGeometry(8, 300, 46, 16);
+    eFilename = new QLineEdit(this);
+    eFilename->setObjectName(QStringLiteral("eFilename"));
+    eFilename->setGeometry(56, 296, 489, 21);
+    Label3->setBuddy(eFilename);
+    BitBtn1 = new QToolButton(this);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    BitBtn1->setGeometry(560, 296, 35, 21);
+    BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
+    BitBtn1->setToolTip(QStringLiteral("Velg vedlegg"));
+
+    connect(eMottager, &QComboBox::editTextChanged, this, &TSendSMTPForm::eMottagerChange);
+    connect(SendKnapp, &QPushButton::clicked, this, &TSendSMTPForm::SendKnappClick);
+    connect(BitBtn1, &QToolButton::clicked, this, &TSendSMTPForm::BitBtn1Click);
+    setTabOrder(eMottager, SendKnapp);
+    setTabOrder(SendKnapp, eEmne);
+    setTabOrder(eEmne, eBody);
+    setTabOrder(eBody, eFilename);
+    setTabOrder(eFilename, BitBtn1);
+    SendKnapp->setEnabled(false);
+
+    if (!SendSMTPForm)
+        SendSMTPForm = this;
+}
+
+TSendSMTPForm::~TSendSMTPForm()
+{
+    if (SendSMTPForm == this)
+        SendSMTPForm = nullptr;
+}
+
+void TSendSMTPForm::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TSendSMTPForm::FormShow()
+{
+    if (parentWidget()) {
+        // Centred on its owner.
+        const QRect owner = parentWidget()->window()->frameGeometry();
+        move(owner.center() - rect().center());
+    }
+    OpenUserSettings();
+    if (eMottager->currentText().isEmpty())
+        eMottager->setEditText(ReadSetting(QStringLiteral("LastEmailAddress")));
+    OpenMainSettings();
+    eMottager->setFocus(Qt::OtherFocusReason);
+    if (eMottager->lineEdit())
+        eMottager->lineEdit()->selectAll();
+    SendKnapp->setEnabled(!eMottager->currentText().isEmpty());
+}
+
+void TSendSMTPForm::eMottagerChange(const QString &text)
+{
+    SendKnapp->setEnabled(!text.isEmpty() && !m_sending);
+}
+
+void TSendSMTPForm::BitBtn1Click()
+{
+    const QString start = eFilename->text().isEmpty() ? QDir::homePath() : eFilename->text();
+    const QString chosen = QFileDialog::getOpenFileName(this, QStringLiteral("Velg vedlegg"), start);
+    if (!chosen.isEmpty())
+        eFilename->setText(QDir::toNativeSeparators(chosen));
+}
+
+void TSendSMTPForm::SendKnappClick()
+{
+    if (m_sending || eMottager->currentText().isEmpty())
+        return;
+    const QString recipientText = eMottager->currentText();
+    MailSettings settings = ReadSmtpSettings(recipientText);
+    const QString host = settings.server.host;
+    auto log = [&settings](const QString &line) {
+        if (settings.logSmtp)
+            WriteLog(QStringLiteral("SMTP: ") + line);
+    };
+
+    // The message is made anew for every send, so nothing of an earlier one carries over.
+    MimeMessage message;
+    message.fromAddress = settings.senderAddress;
+    message.fromName = settings.senderName;
+    message.subject = eEmne->text();
+    message.body = eBody->toPlainText();
+    if (!eFilename->text().trimmed().isEmpty())
+        message.attachments << eFilename->text().trimmed();
+
+    log(CurrentUserName() + QStringLiteral(" tillates tilgang"));
+    log(QStringLiteral("fra ") + settings.senderAddress + QStringLiteral(" til ") + recipientText
+        + QStringLiteral(" via ") + host);
+
+    QString why;
+    SmtpResult result;
+    QByteArray text;
+    if (!ParseRecipientList(recipientText, message.to, why)) {
+    } else if (!IsMailAddress(settings.senderAddress)) {
+        why = QStringLiteral("ugyldig avsender \"%1\" (PersonalEmail)").arg(settings.senderAddress);
+    } else if (host.isEmpty()) {
+        why = QStringLiteral("ingen SMTP-server (ServerName)");
+    } else if (!settings.server.user.isEmpty()
+               && !SmtpPassword(settings.server.user, host, settings.server.password)) {
+        why = QStringLiteral("ingen passord for %1").arg(settings.server.user);
+    } else if (BuildMimeMessage(message, text, why)) {
+        WaitCursor wait;
+        m_sending = true;
+        setEnabled(false);
+        result = SendSmtpMessageInBackground(settings.server, settings.senderAddress, message.to, text);
+        setEnabled(true);
+        m_sending = false;
+        if (result.loginRefused)
+            ForgetSmtpPassword();
+        why = result.error;
+    }
+
+    if (result.connected)
+        log(QStringLiteral("tilkoblet ") + host);
+    if (result.ok) {
+        log(QStringLiteral("melding sendt"));
+        log(QStringLiteral("koblet fra ") + host);
+        accept();
+        return;
+    }
+    log(QStringLiteral("Kan ikke sende melding til ") + host + QStringLiteral(": ") + why);
+    ReportFailure(Failure{FailureKind::Network, QStringLiteral("Sending mislyktes "), {}, 0});
+    reject();
+}
+
+void TSendSMTPForm::closeEvent(QCloseEvent *event)
+{
+    // A message on its way is not left behind by closing the window.
+    if (m_sending) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void TSendSMTPForm::reject()
+{
+    if (!m_sending)
+        QDialog::reject();
+}

@@ -125,6 +125,9 @@ TAvvikAnalyse::TAvvikAnalyse(QWidget *parent) : QWidget(parent)
     lLike->setObjectName(QStringLiteral("lLike"));
     lLike->setWordWrap(true);
     lLike->setTextFormat(Qt::RichText);
+    // Room for the warning and the counts, wrapped: the window's size is fixed.
+    lLike->setMinimumHeight(lLike->fontMetrics().lineSpacing() * 4 + 4);
+    lLike->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     grid->addWidget(lLike, 3, 0, 1, 6);
     lMelding = new QLabel(this);
     lMelding->setObjectName(QStringLiteral("lMelding"));
@@ -381,9 +384,10 @@ void TAvvikAnalyse::RefreshSimilar()
         const auto &n = m_similar[size_t(k.by)];
         if (n.antall == 0)
             continue;
-        parts << QStringLiteral("<a href=\"%1\">%2 med %3</a> (%4)")
-                     .arg(QString::fromLatin1(k.link), plural(n.antall, "avvik", "avvik"), QString::fromUtf8(k.what),
-                          plural(n.apne, "åpent", "åpne"));
+        parts << QStringLiteral("<a href=\"%1\">%2: %3</a> (%4)")
+                     .arg(QString::fromLatin1(k.link), QString::fromUtf8(k.what))
+                     .arg(n.antall)
+                     .arg(plural(n.apne, "åpent", "åpne"));
     }
     QString html;
     const auto &batch = m_similar[size_t(By::LeverandorParti)];
@@ -394,7 +398,7 @@ void TAvvikAnalyse::RefreshSimilar()
                    .arg(plural(batch.apne, "åpent avvik til", "åpne avvik til"), leverandor.toHtmlEscaped(),
                         parti.toHtmlEscaped());
     if (!parts.isEmpty())
-        html += QStringLiteral("Siste 12 mnd: ") + parts.join(QStringLiteral(", "));
+        html += QStringLiteral("Andre avvik siste 12 mnd, ") + parts.join(QStringLiteral(", "));
     lLike->setText(html);
 }
 

@@ -162,6 +162,10 @@ void TParetoView::drawChart()
     chart->addSeries(line);
     auto *x = new QBarCategoryAxis;
     x->append(labels);
+    // Codes are short; they are read whole, turned when the bars are many.
+    x->setTruncateLabels(false);
+    if (labels.size() > 8)
+        x->setLabelsAngle(-90);
     chart->addAxis(x, Qt::AlignBottom);
     bars->attachAxis(x);
     line->attachAxis(x);

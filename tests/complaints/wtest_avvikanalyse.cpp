@@ -172,7 +172,7 @@ private slots:
         QCOMPARE(panel().SimilarShown(By::LeverandorParti).apne, qint64(1));
         QCOMPARE(panel().SimilarShown(By::Kunde).antall, qint64(1));
         QVERIFY2(panel().lLike->text().contains("Mulig partifeil"), qPrintable(panel().lLike->text()));
-        QVERIFY(panel().lLike->text().contains("2 avvik med samme parti</a> (1 åpent)"));
+        QVERIFY(panel().lLike->text().contains("samme parti: 2</a> (1 åpent)"));
 
         // The lot typed anew on the complaint changes the line at once.
         m_form->DBEdit9->setFocus();

@@ -21,6 +21,7 @@
 #include "taliasdialog.h"
 #include "tbrukerform.h"
 #include "tdatafiler.h"
+#include "tfirmaform.h"
 #include "terminationsignals.h"
 #include "tinputform.h"
 #include "tjaneiform.h"
@@ -30,6 +31,7 @@
 #include "trekldata.h"
 #include "treklstatusform.h"
 #include "tprintform.h"
+#include "trapportvalgform.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -173,12 +175,23 @@ void createWindows(TReklamasjonform &mainForm)
     rekldata = new Trekldata(nullptr);
     // Double-click in the list and its navigator's insert show the record window.
     mainForm.SetRecordWindow([] { ShowRekldata(); });
+    // The record window's "Rapport" shows the deviation report of its complaint.
+    RapportValgForm = new TRapportValgForm(&mainForm);
+    rekldata->SetReportWindow([] { ShowRapportValgForm(); });
     mainForm.SetProgramUpdate([] { StartProgramUpdate(); });
     // Created at start so that its zoom and rotation settings hold for direct prints too.
     PrintForm = new TPrintForm(nullptr, &mainForm);
     Aliasdialog = new TAliasdialog(&mainForm);
     JaNeiForm = new TJaNeiForm(&mainForm);
     InputForm = new TInputForm(&mainForm);
+    // The company register, shown from the buttons beside the record window's customer and
+    // supplier, which have put the company table on the chosen company.
+    FirmaForm = new TFirmaForm(nullptr, DataFiler);
+    rekldata->SetCompanyRegister([] {
+        FirmaForm->show();
+        FirmaForm->raise();
+        FirmaForm->activateWindow();
+    });
     // Wider than the list, so a window of its own beside it like the record window.
     ReklStatusForm = new TReklStatusForm(nullptr);
     mainForm.SetStatusWindow([] { ShowReklStatusForm(); });
@@ -191,8 +204,11 @@ void createWindows(TReklamasjonform &mainForm)
 void destroyWindows(std::unique_ptr<TReklamasjonform> &mainForm)
 {
     Brukerform = nullptr;
+    delete RapportValgForm;
     delete rekldata;
     rekldata = nullptr;
+    delete FirmaForm;
+    FirmaForm = nullptr;
     delete ReklStatusForm;
     Aliasdialog = nullptr;
     PrintForm = nullptr;

@@ -1471,7 +1471,15 @@ bool Table::Post()
     const Row stored = makeRow(storedRaw);
 
     // Back to browsing, on the stored record when the filter and link still let it through.
-    const bool keyKept = !inserting && m_cur >= 0 && keyOf(m_window[size_t(m_cur)]) == keyOf(stored);
+    bool keyKept = !inserting && m_cur >= 0 && keyOf(m_window[size_t(m_cur)]) == keyOf(stored);
+    // A change that takes the record out of the filter leaves the list as well, even when its
+    // place in the order is the same (an unread entry marked as read under "unread").
+    if (keyKept && m_filtered) {
+        Row check;
+        bool visible = true;
+        if (fetchByRowId(stored.rid, check, visible) && !visible)
+            keyKept = false;
+    }
     m_state = TableState::Browse;
     m_modified = false;
     if (inserting || !keyKept)

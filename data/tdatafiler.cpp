@@ -60,6 +60,10 @@ TDataFiler::TDataFiler(QObject *parent) : QObject(parent)
         bindHandlers(t);
     }
     ReklamasjonTable->OnPostError = [this](Table &t, const DbError &e) { return ReklamasjonTablePostError(t, e); };
+    // A new company's number is checked again when it is stored, as another desk may have
+    // taken it meanwhile.
+    bindEvent(FirmaTable, QStringLiteral("BeforePost"), [this](Table &t) { FirmaTableBeforePost(t); });
+    bindEvent(FirmaTable, QStringLiteral("AfterPost"), [this](Table &t) { FirmaTableAfterPost(t); });
     if (!DataFiler)
         DataFiler = this;
     setUpConnection();
@@ -124,6 +128,14 @@ const QHash<QString, TDataFiler::Handler> &TDataFiler::handlerTable()
         RK_HANDLER(UtstyrTableAfterScroll)
         RK_HANDLER(UtstyrTableAfterDelete)
         RK_HANDLER(FakturatableBeforeDelete)
+        RK_HANDLER(FirmaTableBeforeInsert)
+        RK_HANDLER(FirmaTableAfterInsert)
+        RK_HANDLER(FirmaTableBeforeDelete)
+        RK_HANDLER(KontaktTableBeforeDelete)
+        RK_HANDLER(TidTableNewRecord)
+        RK_HANDLER(TidTableBeforePost)
+        RK_HANDLER(TidTableBeforeDelete)
+        RK_HANDLER(TidTableCalcFields)
         RK_CONFIRMING_DELETE_HANDLERS(RK_HANDLER)
 #undef RK_HANDLER
         return h;

@@ -23,7 +23,10 @@
 #include "tdatafiler.h"
 #include "tfirmaform.h"
 #include "terminationsignals.h"
+#include "tfristvarselform.h"
 #include "tinputform.h"
+#include "tkalkulatorform.h"
+#include "tsysinfoform.h"
 #include "tjaneiform.h"
 #include "timportform.h"
 #include "tkodelisteform.h"
@@ -42,6 +45,8 @@
 #include <memory>
 
 namespace {
+
+TFristVarselForm *FristVarselForm = nullptr;
 
 QStringList rawArguments(int argc, char **argv)
 {
@@ -179,6 +184,8 @@ void createWindows(TReklamasjonform &mainForm)
     RapportValgForm = new TRapportValgForm(&mainForm);
     rekldata->SetReportWindow([] { ShowRapportValgForm(); });
     mainForm.SetProgramUpdate([] { StartProgramUpdate(); });
+    // The about box and the calculator offer the same update.
+    SetProgramUpdate([] { StartProgramUpdate(); });
     // Created at start so that its zoom and rotation settings hold for direct prints too.
     PrintForm = new TPrintForm(nullptr, &mainForm);
     Aliasdialog = new TAliasdialog(&mainForm);
@@ -195,9 +202,24 @@ void createWindows(TReklamasjonform &mainForm)
     // Wider than the list, so a window of its own beside it like the record window.
     ReklStatusForm = new TReklStatusForm(nullptr);
     mainForm.SetStatusWindow([] { ShowReklStatusForm(); });
+    // A window of its own beside the list, like the record window, so that it can stay on
+    // top of other programs when asked to.
+    KalkulatorForm = new TKalkulatorForm(nullptr);
+    KalkulatorForm->SetSystemInformation([] { ShowSysInfo(KalkulatorForm); });
+    KalkulatorForm->SetProgramUpdate([] { StartProgramUpdate(); });
+    auto showCalculator = [] {
+        KalkulatorForm->show();
+        KalkulatorForm->raise();
+        KalkulatorForm->activateWindow();
+    };
+    mainForm.SetCalculator(showCalculator);
+    rekldata->SetCalculator(showCalculator);
     // Mail from every window goes through the e-mail window or the user's mail program.
     SendSMTPForm = new TSendSMTPForm(&mainForm);
     InstallMailSender();
+    // The deadline reminder after the login opens its complaints in the record window.
+    FristVarselForm = new TFristVarselForm(&mainForm);
+    FristVarselForm->ShowRecord = [] { ShowRekldata(); };
     createAnalysisWindows(mainForm);
 }
 
@@ -214,8 +236,11 @@ void destroyWindows(std::unique_ptr<TReklamasjonform> &mainForm)
     PrintForm = nullptr;
     JaNeiForm = nullptr;
     InputForm = nullptr;
+    delete KalkulatorForm;
+    KalkulatorForm = nullptr;
     SetSendEmailHandler({});
     SendSMTPForm = nullptr;
+    FristVarselForm = nullptr;
     Reklamasjonform = nullptr;
     mainForm.reset();
 }
@@ -232,6 +257,11 @@ int runMessageLoop(QApplication &app, TReklamasjonform &form)
     if (ProgramEnding() || ProgramStopRequested())
         return 0;
     form.show();
+    // Once the list stands: the deadlines of the logged-in case handler.
+    QTimer::singleShot(0, &form, [] {
+        if (FristVarselForm && !ProgramEnding())
+            ShowFristVarsel(*FristVarselForm);
+    });
     if (terminationPending)
         QTimer::singleShot(0, &form, &QWidget::close);
     return app.exec();

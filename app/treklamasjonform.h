@@ -54,6 +54,10 @@ public:
     QComboBox *ValgBox = nullptr;
     // Narrows the status filter to one category of the complaints' classification.
     TKategoriFilter *KategoriBox = nullptr;
+    // The filter entry after the status entries, and the ground of its rows in the list.
+    static constexpr int OverdueEntry = 6;
+    static QString OverdueEntryText() { return QStringLiteral("Over fristen"); }
+    static QColor OverdueBackground() { return QColor(255, 214, 214); }
     QPushButton *StatusKnapp = nullptr;
     QToolButton *KalkisKnapp = nullptr;
     ::DBGrid *DBGrid = nullptr;

@@ -268,7 +268,7 @@ bool DbEngine::addIndex(const QString &table, const TableDef &def, const IndexDe
     }
     // Non-unique indexes end in the row identity: equal keys are then read in a fixed order
     // straight from the index when the cursor pages through them.
-    if (!index.unique)
+    if (!index.unique && !(d.indexesEndInRowId() && !index.descending))
         cols << d.orderTerm(SqlDialect::rowIdColumn(), index.descending);
     if (!ensureIndexCatalog())
         return false;

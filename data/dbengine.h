@@ -36,6 +36,9 @@ public:
     virtual void close() = 0;
     // The alias (database name) this connection serves, for messages and the log.
     virtual QString databaseName() const = 0;
+    // The engine's product name and version as support needs it ("SQLite 3.40.1",
+    // "PostgreSQL 15.5"); empty when it cannot be told.
+    virtual QString versionText() const { return QString(); }
 
     // Runs one statement; changes (when given) receives the number of rows it touched.
     virtual bool exec(const QString &sql, const QVariantList &params = {}, qint64 *changes = nullptr) = 0;

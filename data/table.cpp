@@ -30,6 +30,8 @@ Table::Table(const TableDef &def, QObject *parent) : QObject(parent), m_def(def)
         m_fieldList.append(m_fields.back().get());
         if (!f.calculated)
             m_stored.append(i);
+        else if (!f.linkedTable.isEmpty())
+            m_linked.append(i);
     }
     m_indexName = def.indexName;
     m_indexFields = def.indexFieldNames;
@@ -297,7 +299,7 @@ void Table::calcFields(Row &row)
     if (!OnCalcFields)
         return;
     for (int i = 0; i < m_fieldList.size(); ++i)
-        if (m_fieldList[i]->Calculated())
+        if (m_fieldList[i]->Calculated() && m_def.fields[i].linkedTable.isEmpty())
             row.values[i] = QVariant();
     Row *keep = m_calcTarget;
     m_calcTarget = &row;
@@ -310,12 +312,14 @@ void Table::calcFields(Row &row)
 
 // ---- SQL pieces --------------------------------------------------------------------------
 
-QString Table::selectList() const
+QString Table::selectList(bool withLinked) const
 {
     const SqlDialect &d = m_engine->dialect();
     QStringList cols{SqlDialect::rowIdColumn(), SqlDialect::versionColumn()};
     for (int i : m_stored)
         cols << d.quote(m_def.fields[i].name);
+    for (int i : m_linked)
+        cols << (withLinked && m_linkedPresent ? LinkedFieldSql(d, m_def, m_def.fields[i]) : QStringLiteral("NULL"));
     return cols.join(QStringLiteral(", "));
 }
 
@@ -344,6 +348,8 @@ Table::Row Table::makeRow(const QVariantList &db) const
     r.values.resize(m_fieldList.size());
     for (int j = 0; j < m_stored.size(); ++j)
         r.values[m_stored[j]] = db.value(2 + j);
+    for (int j = 0; j < m_linked.size(); ++j)
+        r.values[m_linked[j]] = db.value(2 + int(m_stored.size()) + j);
     const_cast<Table *>(this)->calcFields(r);
     return r;
 }
@@ -842,6 +848,10 @@ bool Table::Open()
             m_error.code = DbErrorCode::CannotOpenTable;
         return false;
     }
+    // A database made before the linked tables, that may not be changed, reads them as empty.
+    m_linkedPresent = true;
+    for (int i : m_linked)
+        m_linkedPresent = m_linkedPresent && m_engine->tableExists(m_def.fields[i].linkedTable);
     if (m_exclusive) {
         if (!m_engine->lockExclusive(m_def.tableName))
             return failFromEngine(QStringLiteral("Tabellen er i bruk av en annen bruker"));
@@ -1419,6 +1429,7 @@ bool Table::Post()
     const QString table = d.quote(m_def.tableName);
     const bool inserting = m_state == TableState::Insert;
     QVariantList storedRaw;
+    RecordWrite write;
     for (;;) {
         QVariantList params;
         QString sql;
@@ -1460,7 +1471,8 @@ bool Table::Post()
                       .arg(table, sets.join(QStringLiteral(", ")), SqlDialect::rowIdColumn(), SqlDialect::versionColumn());
             params << m_buffer.rid << m_buffer.version;
         }
-        sql += QStringLiteral(" RETURNING ") + selectList();
+        // A linked value is the write hook's to give (it may write it in this unit).
+        sql += QStringLiteral(" RETURNING ") + selectList(false);
         // Only a unit of work of its own can be tried again: inside a caller's, the refused
         // statement has spoilt the whole unit.
         const bool ownUnit = !m_engine->inTransaction();
@@ -1501,14 +1513,33 @@ bool Table::Post()
                                                 : QStringLiteral("Posten er slettet av en annen bruker"),
                         m_def.tableName);
         }
+        write.kind = inserting ? RecordWrite::Kind::Insert : RecordWrite::Kind::Update;
+        write.before = inserting || m_cur < 0 ? QVariantList(m_fieldList.size()) : typedRow(m_window[size_t(m_cur)]).values;
+        write.after = typedRow(makeRow(storedRaw)).values;
+        for (int i : m_linked)
+            write.after[i] = write.before.value(i);
+        if (InWriteUnit && !InWriteUnit(*this, write)) {
+            unit.rollback();
+            return failFromEngine(QStringLiteral("Kan ikke lagre denne posten"));
+        }
         if (!unit.commit())
             return failFromEngine(QStringLiteral("Kan ikke lagre denne posten"));
         break;
     }
+    for (int j = 0; j < m_linked.size(); ++j)
+        storedRaw[2 + int(m_stored.size()) + j] = d.toDb(write.after.value(m_linked[j]));
     const Row stored = makeRow(storedRaw);
 
     // Back to browsing, on the stored record when the filter and link still let it through.
-    const bool keyKept = !inserting && m_cur >= 0 && keyOf(m_window[size_t(m_cur)]) == keyOf(stored);
+    bool keyKept = !inserting && m_cur >= 0 && keyOf(m_window[size_t(m_cur)]) == keyOf(stored);
+    // A change that takes the record out of the filter leaves the list as well, even when its
+    // place in the order is the same (an unread entry marked as read under "unread").
+    if (keyKept && m_filtered) {
+        Row check;
+        bool visible = true;
+        if (fetchByRowId(stored.rid, check, visible) && !visible)
+            keyKept = false;
+    }
     m_state = TableState::Browse;
     m_modified = false;
     if (inserting || !keyKept)
@@ -1577,6 +1608,15 @@ bool Table::Delete()
                         {rid}, &changes)) {
         unit.rollback();
         return failFromEngine(QStringLiteral("Kan ikke slette posten"));
+    }
+    if (changes > 0 && InWriteUnit) {
+        RecordWrite write;
+        write.kind = RecordWrite::Kind::Delete;
+        write.before = typedRow(m_window[size_t(m_cur)]).values;
+        if (!InWriteUnit(*this, write)) {
+            unit.rollback();
+            return failFromEngine(QStringLiteral("Kan ikke slette posten"));
+        }
     }
     if (!unit.commit())
         return failFromEngine(QStringLiteral("Kan ikke slette posten"));

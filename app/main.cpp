@@ -23,6 +23,7 @@
 #include "tdatafiler.h"
 #include "tfirmaform.h"
 #include "terminationsignals.h"
+#include "tfristvarselform.h"
 #include "tinputform.h"
 #include "tkalkulatorform.h"
 #include "tsysinfoform.h"
@@ -42,6 +43,8 @@
 #include <memory>
 
 namespace {
+
+TFristVarselForm *FristVarselForm = nullptr;
 
 QStringList rawArguments(int argc, char **argv)
 {
@@ -173,6 +176,9 @@ void createWindows(TReklamasjonform &mainForm)
     // Mail from every window goes through the e-mail window or the user's mail program.
     SendSMTPForm = new TSendSMTPForm(&mainForm);
     InstallMailSender();
+    // The deadline reminder after the login opens its complaints in the record window.
+    FristVarselForm = new TFristVarselForm(&mainForm);
+    FristVarselForm->ShowRecord = [] { ShowRekldata(); };
 }
 
 void destroyWindows(std::unique_ptr<TReklamasjonform> &mainForm)
@@ -192,6 +198,7 @@ void destroyWindows(std::unique_ptr<TReklamasjonform> &mainForm)
     KalkulatorForm = nullptr;
     SetSendEmailHandler({});
     SendSMTPForm = nullptr;
+    FristVarselForm = nullptr;
     Reklamasjonform = nullptr;
     mainForm.reset();
 }
@@ -208,6 +215,11 @@ int runMessageLoop(QApplication &app, TReklamasjonform &form)
     if (ProgramEnding() || ProgramStopRequested())
         return 0;
     form.show();
+    // Once the list stands: the deadlines of the logged-in case handler.
+    QTimer::singleShot(0, &form, [] {
+        if (FristVarselForm && !ProgramEnding())
+            ShowFristVarsel(*FristVarselForm);
+    });
     if (terminationPending)
         QTimer::singleShot(0, &form, &QWidget::close);
     return app.exec();

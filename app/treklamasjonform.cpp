@@ -1,5 +1,7 @@
 #include "treklamasjonform.h"
 
+#include "complaintdeadline.h"
+
 #include "boundcontrols.h"
 #include "complaintsearch.h"
 #include "complaintstatus.h"
@@ -106,6 +108,8 @@ void TReklamasjonform::createListControls()
     ValgBox->setEditable(false);
     for (const StatusFilterEntry &e : StatusFilterEntries())
         ValgBox->addItem(e.text);
+    // After the status entries: open complaints whose deadline has passed.
+    ValgBox->addItem(OverdueEntryText());
     ValgBox->setCurrentIndex(-1);
     // 193 pixels in the design's small font; a larger screen font must not cut the entries.
     ValgBox->setFixedWidth(qMax(193, ValgBox->sizeHint().width()));
@@ -206,7 +210,9 @@ void TReklamasjonform::bindData()
                         column("kunde", QStringLiteral("kunde"), 218),
                         column("ordrenr", QStringLiteral("ordrenr"), 80, Qt::AlignLeft | Qt::AlignVCenter),
                         column("leverandor", QStringLiteral("leverandør"), 227),
-                        column("saksbehandler", QStringLiteral("saksbehandler"), -1)});
+                        column("saksbehandler", QStringLiteral("saksbehandler"), -1),
+                        // Read beside the record from the program's own table of deadlines.
+                        column("frist", QStringLiteral("Frist"), -1)});
 }
 
 void TReklamasjonform::SetRecordWindow(std::function<void()> show)
@@ -282,7 +288,10 @@ void TReklamasjonform::FormClose()
 void TReklamasjonform::ValgBoxChange(int index)
 {
     const QList<StatusFilterEntry> &entries = StatusFilterEntries();
-    if (Table *t = ComplaintTable(); t && index >= 0 && index < entries.size()) {
+    if (Table *t = ComplaintTable(); t && index == OverdueEntry) {
+        // Past the deadline as of today: the text is made anew each time it is chosen.
+        TableFilter(*t, ComplaintDeadline::OverdueFilter(QDate::currentDate()));
+    } else if (Table *t = ComplaintTable(); t && index >= 0 && index < entries.size()) {
         if (entries[index].filter.isEmpty()) {
             // The text stays, without effect. A pending edit that cannot be stored keeps the
             // filter in force, and the user must be told so.
@@ -298,6 +307,11 @@ void TReklamasjonform::DBGridDrawColumnCell(int row, int column, DBGridCellStyle
 {
     Q_UNUSED(column);
     const QVariant aktiv = DBGrid->RowValue(row, QStringLiteral("aktiv"));
+    // An open complaint past its deadline gets a light red ground under its status colour.
+    if (!aktiv.isNull()
+        && ComplaintDeadline::Overdue(aktiv.toInt(), DBGrid->RowValue(row, QStringLiteral("frist")).toDate(),
+                                      QDate::currentDate()))
+        style.Background = OverdueBackground();
     QColor font;
     if (aktiv.isNull() || !StatusRowColour(aktiv.toInt(), &font))
         return;   // default colours, and the system highlight when selected
@@ -309,7 +323,8 @@ void TReklamasjonform::DBGridTitleClick(int column)
 {
     Table *t = ComplaintTable();
     Field *f = DBGrid->ColumnField(column);
-    if (!t || !t->Active() || !f)
+    // The deadline lives in a table of its own and has no index of the complaint table.
+    if (!t || !t->Active() || !f || f->Calculated())
         return;
     // Ascending always; the first click on a column without an index creates it, which
     // takes seconds on a large register: under the progress window then.
@@ -430,7 +445,7 @@ void TReklamasjonform::LetEtterPost()
             prepareTextIndex();
         WaitCursor wait;
         QString why;
-        reportSearch(FindNextText(*t, text, &why), text, why);
+        reportSearch(FindNextText(*t, text, &why, m_textIndexReadyOn == t->Engine()), text, why);
     }
     // Ready for another Enter, which searches on from the record found.
     LetEdit->selectAll();

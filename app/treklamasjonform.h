@@ -51,6 +51,10 @@ public:
     QToolButton *SmalLet = nullptr;
     QToolButton *SpeedButton1 = nullptr;
     QComboBox *ValgBox = nullptr;
+    // The filter entry after the status entries, and the ground of its rows in the list.
+    static constexpr int OverdueEntry = 6;
+    static QString OverdueEntryText() { return QStringLiteral("Over fristen"); }
+    static QColor OverdueBackground() { return QColor(255, 214, 214); }
     QPushButton *StatusKnapp = nullptr;
     QToolButton *KalkisKnapp = nullptr;
     ::DBGrid *DBGrid = nullptr;

@@ -7,6 +7,10 @@
 #include "tdatafiler.h"
 
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QPushButton>
 #include <QShowEvent>
 #include <QStyle>
 
@@ -17,8 +21,15 @@ Trekldata::Trekldata(QWidget *parent, TDataFiler *data)
       m_data(data)
 {
     setupUi(this);
+    SporingPanel = new TSporingPanel(this);
+    HalvesLayout->addWidget(SporingPanel);
     // A fixed dialog frame: the client area is the window's only size.
     setFixedSize(ClientWidth, ClientHeight);
+    // Files dropped on any control of the window come here, not into the control's text.
+    setAcceptDrops(true);
+    installEventFilter(this);
+    for (QWidget *w : findChildren<QWidget *>())
+        w->installEventFilter(this);
 
     DBNavigator1->SetFlat(true);
     DBNavigator1->SetHints(DBNavigator::ProgramHints());
@@ -68,6 +79,7 @@ void Trekldata::bindData()
     if (!m_data || m_bound)
         return;
     m_bound = true;
+    SporingPanel->SetData(m_data);
     DataSource *source = m_data->ReklamasjonSource;
     DBNavigator1->SetDataSource(source);
 
@@ -292,6 +304,36 @@ void Trekldata::showEvent(QShowEvent *event)
     // only "shown" when the program shows it.
     if (!event->spontaneous())
         FormShow();
+}
+
+bool Trekldata::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto *drag = static_cast<QDragMoveEvent *>(event);
+        if (TSporingPanel::DroppedFiles(drag->mimeData()).isEmpty())
+            break;
+        // Taken only while a complaint is there to take them.
+        if (SporingPanel->LeggTilKnapp->isEnabled())
+            drag->acceptProposedAction();
+        else
+            drag->ignore();
+        return true;
+    }
+    case QEvent::Drop: {
+        auto *drop = static_cast<QDropEvent *>(event);
+        const QStringList files = TSporingPanel::DroppedFiles(drop->mimeData());
+        if (files.isEmpty())
+            break;
+        drop->acceptProposedAction();
+        SporingPanel->AddFiles(files);
+        return true;
+    }
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void Trekldata::closeEvent(QCloseEvent *event)

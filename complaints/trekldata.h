@@ -4,6 +4,7 @@
 // employee tables. It follows the list and the list follows it. The window exists for the whole
 // run and is shown and hidden by the user.
 #include "tdatafiler.h"
+#include "tsporingpanel.h"
 #include "ui_trekldata.h"
 
 #include <QPointer>
@@ -19,8 +20,10 @@ public:
     explicit Trekldata(QWidget *parent = nullptr, TDataFiler *data = nullptr);
     ~Trekldata() override;
 
-    // The client area; the window cannot be resized.
-    static constexpr int ClientWidth = 787;
+    // The client area; the window cannot be resized. The deadline, files and history stand
+    // in a panel of their own at the right of the complaint's fields.
+    static constexpr int FieldsWidth = 787;
+    static constexpr int ClientWidth = FieldsWidth + TSporingPanel::PanelWidth;
     static constexpr int ClientHeight = 697;
     // Name of the stored placement in the user's settings file.
     static QString PlacementName() { return QStringLiteral("ReklData"); }
@@ -51,8 +54,14 @@ public slots:
     void SpeedButton3Click();
     void KalkisKnappClick();
 
+public:
+    // Deadline, files and history of the current complaint.
+    TSporingPanel *SporingPanel = nullptr;
+
 protected:
     void showEvent(QShowEvent *event) override;
+    // Files dropped anywhere on the window are added to the complaint.
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:

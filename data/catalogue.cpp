@@ -26,6 +26,12 @@ struct FieldBuilder {
     FieldBuilder &calculated() { d.calculated = true; return *this; }
     FieldBuilder &left() { d.leftAligned = true; return *this; }
     FieldBuilder &onChange(const char *s) { d.changeHandler = text(s); return *this; }
+    FieldBuilder &linkedFrom(const char *s)
+    {
+        d.linkedTable = text(s);
+        d.calculated = true;
+        return *this;
+    }
 };
 
 struct TableBuilder {
@@ -116,7 +122,7 @@ void finish(TableDef &t)
         f = layoutSpelling(t, f);
 }
 
-QList<TableDef> buildCatalogue()
+QList<TableDef> buildCatalogue(bool own)
 {
     QList<TableDef> list;
 #define RK_TABLE(C, N, S, G, ...) \
@@ -132,7 +138,11 @@ QList<TableDef> buildCatalogue()
         finish(t); \
         list.append(t); \
     }
+    if (!own) {
 #include "catalogue.def"
+    } else {
+#include "owntables.def"
+    }
 #undef RK_TABLE
 #undef RK_FIELD
 #undef RK_FIELD_AS
@@ -144,8 +154,22 @@ QList<TableDef> buildCatalogue()
 
 const QList<TableDef> &TableCatalogue()
 {
-    static const QList<TableDef> catalogue = buildCatalogue();
+    static const QList<TableDef> catalogue = buildCatalogue(false);
     return catalogue;
+}
+
+const QList<TableDef> &OwnTableCatalogue()
+{
+    static const QList<TableDef> catalogue = buildCatalogue(true);
+    return catalogue;
+}
+
+const TableDef *FindOwnTableDef(const QString &component)
+{
+    for (const TableDef &t : OwnTableCatalogue())
+        if (t.component == component)
+            return &t;
+    return nullptr;
 }
 
 const TableDef *FindTableDef(const QString &component)

@@ -14,3 +14,7 @@ const TableDef *FindTableDefByName(const QString &tableName);
 
 // Tables whose settings group is group ("Salg", "Varer", ...), in catalogue order.
 QList<const TableDef *> TablesOfGroup(const QString &group);
+
+// This program's own tables beside the suite's (owntables.def): not opened as components.
+const QList<TableDef> &OwnTableCatalogue();
+const TableDef *FindOwnTableDef(const QString &component);

@@ -56,6 +56,8 @@ CursorQuery::Condition CursorQuery::Where(IndexUse use) const
         const int leading = use == IndexUse::OrderOnly && m_key.size() > 1 ? m_key.first().field : -1;
         const QString sql = FilterToSql(*m_filter, [&](const QString &name) {
             const int i = m_def->fieldIndex(name);
+            if (i >= 0 && !m_def->fields[i].linkedTable.isEmpty())
+                return LinkedFieldSql(d, *m_def, m_def->fields[i]);
             const QString col = d.quote(i >= 0 ? m_def->fields[i].name : name);
             return use == IndexUse::Any || (i == leading && i >= 0) ? col : d.noIndex(col);
         }, params);
@@ -153,6 +155,19 @@ QList<CursorQuery::Condition> CursorQuery::After(const QVariantList &key, bool b
             if (m_key[i].field >= 0)
                 alts.append({e + QStringLiteral(" IS NULL"), {}});
         }
+        // The key itself and what follows it on the last column are one range: one
+        // statement instead of two for every read that starts at a row.
+        if (inclusive && i == k - 1 && alts.size() == 1 && !v.isNull()) {
+            QStringList c;
+            QVariantList p;
+            prefix(i, c, p);
+            c << e + (desc ? QStringLiteral(" <= ?") : QStringLiteral(" >= ?"));
+            p << v;
+            out[0] = {c.join(QStringLiteral(" AND ")), p};
+            if (prefixes)
+                (*prefixes)[0] = i;
+            continue;
+        }
         for (const Condition &alt : alts) {
             QStringList c;
             QVariantList p;
@@ -165,4 +180,12 @@ QList<CursorQuery::Condition> CursorQuery::After(const QVariantList &key, bool b
         }
     }
     return out;
+}
+
+QString LinkedFieldSql(const SqlDialect &d, const TableDef &def, const FieldDef &field)
+{
+    const QString linked = d.quote(field.linkedTable);
+    const QString id = d.quote(QStringLiteral("id"));
+    return QStringLiteral("(SELECT %1.%2 FROM %1 WHERE %1.%3 = %4.%3)")
+        .arg(linked, d.quote(field.name), id, d.quote(def.tableName));
 }

@@ -13,8 +13,13 @@
 #include <memory>
 
 class SqlDialect;
+struct FieldDef;
 struct FilterNode;
 struct TableDef;
+
+// A field read from a table of the program's own (FieldDef::linkedTable) as an expression of
+// the record's row: its row with the record's "id", or NULL.
+QString LinkedFieldSql(const SqlDialect &dialect, const TableDef &def, const FieldDef &field);
 
 class CursorQuery {
 public:

@@ -82,6 +82,9 @@ public:
     // One index by name. Looked up in what this connection read last; only a name it does
     // not know sends it to the index catalogue again (another desk may have added it).
     bool findIndex(const QString &table, const QString &name, IndexDef &out, bool &found);
+    // Whether an index leads with the field, in what this connection read last (only a
+    // table it has not read yet sends it to the index catalogue).
+    bool indexLeadsWith(const QString &table, const QString &field, bool &found);
     bool addIndex(const QString &table, const TableDef &def, const IndexDef &index);
     // The layout's indexes that ensureTable leaves to a one-off build on a table that exists
     // (IndexDef::buildLater) and that are not there yet.

@@ -316,7 +316,7 @@ private:
             m_error = QStringLiteral("Ukjent felt '%1' i posisjon %2").arg(name.text).arg(name.pos);
             return false;
         }
-        if (f->calculated || f->type == FieldType::Graphic || f->type == FieldType::Blob) {
+        if ((f->calculated && f->linkedTable.isEmpty()) || f->type == FieldType::Graphic || f->type == FieldType::Blob) {
             m_error = QStringLiteral("Kan ikke filtrere på feltet '%1'").arg(f->name);
             return false;
         }

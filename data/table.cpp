@@ -30,6 +30,8 @@ Table::Table(const TableDef &def, QObject *parent) : QObject(parent), m_def(def)
         m_fieldList.append(m_fields.back().get());
         if (!f.calculated)
             m_stored.append(i);
+        else if (!f.linkedTable.isEmpty())
+            m_linked.append(i);
     }
     m_indexName = def.indexName;
     m_indexFields = def.indexFieldNames;
@@ -297,7 +299,7 @@ void Table::calcFields(Row &row)
     if (!OnCalcFields)
         return;
     for (int i = 0; i < m_fieldList.size(); ++i)
-        if (m_fieldList[i]->Calculated())
+        if (m_fieldList[i]->Calculated() && m_def.fields[i].linkedTable.isEmpty())
             row.values[i] = QVariant();
     Row *keep = m_calcTarget;
     m_calcTarget = &row;
@@ -310,12 +312,14 @@ void Table::calcFields(Row &row)
 
 // ---- SQL pieces --------------------------------------------------------------------------
 
-QString Table::selectList() const
+QString Table::selectList(bool withLinked) const
 {
     const SqlDialect &d = m_engine->dialect();
     QStringList cols{SqlDialect::rowIdColumn(), SqlDialect::versionColumn()};
     for (int i : m_stored)
         cols << d.quote(m_def.fields[i].name);
+    for (int i : m_linked)
+        cols << (withLinked && m_linkedPresent ? LinkedFieldSql(d, m_def, m_def.fields[i]) : QStringLiteral("NULL"));
     return cols.join(QStringLiteral(", "));
 }
 
@@ -344,6 +348,8 @@ Table::Row Table::makeRow(const QVariantList &db) const
     r.values.resize(m_fieldList.size());
     for (int j = 0; j < m_stored.size(); ++j)
         r.values[m_stored[j]] = db.value(2 + j);
+    for (int j = 0; j < m_linked.size(); ++j)
+        r.values[m_linked[j]] = db.value(2 + int(m_stored.size()) + j);
     const_cast<Table *>(this)->calcFields(r);
     return r;
 }
@@ -783,6 +789,40 @@ bool Table::extendBackward()
     return got;
 }
 
+void Table::joinWindow(qint64 pos, qint64 end)
+{
+    // Rows asked for next to the rows held are read from the window's edge and join it:
+    // one statement where finding the position first would take another, and the rest of
+    // a screen that spans both is then held too (the last screen after Last()).
+    if (m_ghost || m_winStart < 0 || m_window.empty() || m_state != TableState::Browse)
+        return;
+    if (pos < m_winStart && m_winStart - pos <= PageSize && end >= m_winStart - PageSize
+        && int(m_window.size()) + (m_winStart - pos) <= kMaxWindow) {
+        const int need = int(m_winStart - pos);
+        std::deque<Row> rows;
+        // Fewer rows than the positions promise: the table changed under the count, and
+        // the read by position sorts it out.
+        if (!fetch(keyOf(m_window.front()), true, false, need, rows) || int(rows.size()) != need)
+            return;
+        for (Row &r : rows)
+            m_window.push_front(std::move(r));
+        m_cur += need;
+        m_winStart = pos;
+        m_hasFirst = pos == 0;
+    }
+    const qint64 winEnd = m_winStart + qint64(m_window.size());
+    if (pos >= m_winStart && pos <= winEnd + PageSize && end > winEnd && !m_hasLast
+        && end - winEnd <= 2 * PageSize && int(m_window.size()) + (end - winEnd) <= kMaxWindow) {
+        const int need = int(end - winEnd);
+        std::deque<Row> rows;
+        if (!fetch(keyOf(m_window.back()), false, false, need, rows) || int(rows.size()) != need)
+            return;
+        for (Row &r : rows)
+            m_window.push_back(std::move(r));
+        m_hasLast = m_count >= 0 && end == m_count;
+    }
+}
+
 void Table::afterLayoutChange()
 {
     invalidateCounts();
@@ -794,6 +834,7 @@ void Table::afterLayoutChange()
 
 bool Table::Open()
 {
+    ++m_changes;
     m_error.clear();
     if (Active())
         return true;
@@ -807,6 +848,10 @@ bool Table::Open()
             m_error.code = DbErrorCode::CannotOpenTable;
         return false;
     }
+    // A database made before the linked tables, that may not be changed, reads them as empty.
+    m_linkedPresent = true;
+    for (int i : m_linked)
+        m_linkedPresent = m_linkedPresent && m_engine->tableExists(m_def.fields[i].linkedTable);
     if (m_exclusive) {
         if (!m_engine->lockExclusive(m_def.tableName))
             return failFromEngine(QStringLiteral("Tabellen er i bruk av en annen bruker"));
@@ -1128,6 +1173,7 @@ bool Table::ReadRows(qint64 first, int count, QList<QVariantList> &rows, QList<B
             bookmarks->append(Bookmark{r.rid});
     };
     RecNo();
+    joinWindow(pos, end);
     if (!m_ghost && m_winStart >= 0 && pos >= m_winStart && end <= m_winStart + qint64(m_window.size())) {
         for (qint64 p = pos; p < end; ++p)
             emitRow(m_window[size_t(p - m_winStart)]);
@@ -1215,6 +1261,7 @@ bool Table::Refresh()
     if (!checkActive() || !checkBrowseMode())
         return false;
     invalidateCounts();
+    ++m_changes;
     const Row *r = m_unloaded ? nullptr : activeRow();
     if (!r) {
         if (!loadFromStart())
@@ -1382,6 +1429,7 @@ bool Table::Post()
     const QString table = d.quote(m_def.tableName);
     const bool inserting = m_state == TableState::Insert;
     QVariantList storedRaw;
+    RecordWrite write;
     for (;;) {
         QVariantList params;
         QString sql;
@@ -1423,7 +1471,8 @@ bool Table::Post()
                       .arg(table, sets.join(QStringLiteral(", ")), SqlDialect::rowIdColumn(), SqlDialect::versionColumn());
             params << m_buffer.rid << m_buffer.version;
         }
-        sql += QStringLiteral(" RETURNING ") + selectList();
+        // A linked value is the write hook's to give (it may write it in this unit).
+        sql += QStringLiteral(" RETURNING ") + selectList(false);
         // Only a unit of work of its own can be tried again: inside a caller's, the refused
         // statement has spoilt the whole unit.
         const bool ownUnit = !m_engine->inTransaction();
@@ -1464,10 +1513,21 @@ bool Table::Post()
                                                 : QStringLiteral("Posten er slettet av en annen bruker"),
                         m_def.tableName);
         }
+        write.kind = inserting ? RecordWrite::Kind::Insert : RecordWrite::Kind::Update;
+        write.before = inserting || m_cur < 0 ? QVariantList(m_fieldList.size()) : typedRow(m_window[size_t(m_cur)]).values;
+        write.after = typedRow(makeRow(storedRaw)).values;
+        for (int i : m_linked)
+            write.after[i] = write.before.value(i);
+        if (InWriteUnit && !InWriteUnit(*this, write)) {
+            unit.rollback();
+            return failFromEngine(QStringLiteral("Kan ikke lagre denne posten"));
+        }
         if (!unit.commit())
             return failFromEngine(QStringLiteral("Kan ikke lagre denne posten"));
         break;
     }
+    for (int j = 0; j < m_linked.size(); ++j)
+        storedRaw[2 + int(m_stored.size()) + j] = d.toDb(write.after.value(m_linked[j]));
     const Row stored = makeRow(storedRaw);
 
     // Back to browsing, on the stored record when the filter and link still let it through.
@@ -1500,6 +1560,7 @@ bool Table::Post()
         m_ghost = !visible;
     }
     m_error.clear();
+    ++m_changes;
     notify(Notify::State);
     notify(Notify::Layout);
     runEvent(AfterPost);
@@ -1548,8 +1609,18 @@ bool Table::Delete()
         unit.rollback();
         return failFromEngine(QStringLiteral("Kan ikke slette posten"));
     }
+    if (changes > 0 && InWriteUnit) {
+        RecordWrite write;
+        write.kind = RecordWrite::Kind::Delete;
+        write.before = typedRow(m_window[size_t(m_cur)]).values;
+        if (!InWriteUnit(*this, write)) {
+            unit.rollback();
+            return failFromEngine(QStringLiteral("Kan ikke slette posten"));
+        }
+    }
     if (!unit.commit())
         return failFromEngine(QStringLiteral("Kan ikke slette posten"));
+    ++m_changes;
     m_state = TableState::Browse;
     m_modified = false;
     m_window.erase(m_window.begin() + m_cur);

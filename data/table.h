@@ -32,6 +32,16 @@ struct FilterNode;
 
 enum class TableState { Inactive, Browse, Edit, Insert };
 
+// One record written by a post or a delete, as the write hook sees it inside the unit of work:
+// every field's value (typed, field order) before and after. A new record has no values
+// before, a deleted one none after.
+struct RecordWrite {
+    enum class Kind { Insert, Update, Delete };
+    Kind kind = Kind::Update;
+    QVariantList before;
+    QVariantList after;
+};
+
 // What a post-error handler wants done with a post the database refused.
 enum class DataAction { Fail, Abort, Retry };
 
@@ -173,6 +183,10 @@ public:
     void DisableControls();
     void EnableControls();
     bool ControlsDisabled() const { return m_disableCount > 0; }
+    // Grows whenever the records this cursor reads may have changed: opened, posted,
+    // deleted or refreshed (what another desk posts shows after a refresh). A search, a
+    // move, a filter or an order leaves it.
+    qint64 ChangeCount() const { return m_changes; }
 
     // Events, in the order of the standard dataset: Insert runs BeforeInsert, the new
     // record (state insert), OnNewRecord, AfterInsert, AfterScroll. A handler may call
@@ -188,6 +202,11 @@ public:
     // A post the database refused, with its error: Fail reports it, Abort stops silently,
     // Retry stores the record again (the handler has changed what made it fail).
     std::function<DataAction(Table &, const DbError &)> OnPostError;
+    // Runs inside the unit of work of every stored post and delete, after the record was
+    // written and before the commit, so that what it writes stands or falls with the record.
+    // It may set a linked field's value in after (it wrote it). False rolls the whole unit
+    // back and the post or delete fails with the engine's error.
+    std::function<bool(Table &, RecordWrite &)> InWriteUnit;
 
     // Rows read per page.
     static constexpr int PageSize = 48;
@@ -228,7 +247,7 @@ private:
     // Switches the order to an index by name or by fields, keeping the current record.
     bool changeOrder(const QString &name, const QStringList &fields);
     bool parseFilter(const QString &text, std::unique_ptr<FilterNode> &out);
-    QString selectList() const;
+    QString selectList(bool withLinked = true) const;
     // The cursor's SQL view with the master link as it stands now.
     CursorQuery query() const;
     QString whereBase(QVariantList &params, bool forPaging) const;
@@ -264,6 +283,7 @@ private:
     bool extendForward();
     bool extendBackward();
     void trimWindow(bool keepEnd);
+    void joinWindow(qint64 pos, qint64 end);
     void invalidateCounts();
     void rememberAnchor(qint64 pos, const Row &row);
     void afterLayoutChange();
@@ -285,6 +305,8 @@ private:
     QList<Field *> m_fieldList;
     std::vector<std::unique_ptr<Field>> m_fields;
     QList<int> m_stored;                 // indices of stored (not calculated) fields
+    QList<int> m_linked;                 // indices of fields read from a linked table
+    bool m_linkedPresent = true;         // the linked tables exist (checked at open)
 
     // Order and filter.
     QString m_indexName;
@@ -325,5 +347,6 @@ private:
     int m_disableCount = 0;
     bool m_pendingNotify = false;
     bool m_unloaded = false;           // opened, first page not read yet
+    qint64 m_changes = 0;              // see ChangeCount()
     QList<QPointer<DataSource>> m_sources;
 };

@@ -41,6 +41,10 @@ struct FieldDef {
     bool leftAligned = false;  // numbers normally sit to the right; a few columns are marked left
     QString editFormat;        // format while editing, when it differs from displayFormat
     QString changeHandler;     // data-module handler run when the value changes, empty if none
+    // Not stored in this table: read from the column of the same name of this table of the
+    // program's own, on its row with the record's "id" (empty when it has none). Such a
+    // field is also calculated: never stored, created or exported with the table.
+    QString linkedTable;
 };
 
 struct IndexDef {

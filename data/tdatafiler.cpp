@@ -1,7 +1,13 @@
 #include "tdatafiler.h"
 
+#include "attachmentstore.h"
 #include "catalogue.h"
+#include "complaintdeadline.h"
+#include "complainthistory.h"
+#include "complaintsidetables.h"
 #include "dbengine.h"
+#include "log.h"
+#include "settings.h"
 #include "errorseam.h"
 #include "tableops.h"
 
@@ -64,6 +70,8 @@ TDataFiler::TDataFiler(QObject *parent) : QObject(parent)
     // taken it meanwhile.
     bindEvent(FirmaTable, QStringLiteral("BeforePost"), [this](Table &t) { FirmaTableBeforePost(t); });
     bindEvent(FirmaTable, QStringLiteral("AfterPost"), [this](Table &t) { FirmaTableAfterPost(t); });
+    ReklamasjonTable->BeforeOpen = [this](Table &t) { ReklamasjonTableBeforeOpen(t); };
+    ReklamasjonTable->InWriteUnit = [this](Table &t, RecordWrite &w) { return ReklamasjonTableWrite(t, w); };
     if (!DataFiler)
         DataFiler = this;
     setUpConnection();
@@ -182,6 +190,61 @@ void TDataFiler::bindHandlers(Table *table)
 }
 
 // ---- Complaints ---------------------------------------------------------------------------------
+
+void TDataFiler::ReklamasjonTableBeforeOpen(Table &DataSet)
+{
+    // The attachments, history and deadlines live in tables of this program's own; a database
+    // that may only be read is left as it is (the complaints then show no deadlines).
+    DbEngine *db = DataSet.Engine();
+    if (db && !DataSet.DatabaseReadOnly() && !EnsureComplaintSideTables(*db))
+        WriteLog(QStringLiteral("ADVARSEL: DB: kan ikke lage tabellene for vedlegg, historikk og frister: ")
+                 + db->lastError().message);
+}
+
+bool TDataFiler::ReklamasjonTableWrite(Table &DataSet, RecordWrite &W)
+{
+    DbEngine &db = *DataSet.Engine();
+    if (!EnsureComplaintSideTables(db))
+        return false;
+    const TableDef &def = DataSet.Def();
+    QDateTime now = QDateTime::currentDateTime();
+    now.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
+    if (!ComplaintHistory::Record(db, def, W, CurrentUserName(), now))
+        return false;
+    const int idField = def.fieldIndex(QStringLiteral("id"));
+    const int fristField = def.fieldIndex(QStringLiteral("frist"));
+    const int datoField = def.fieldIndex(QStringLiteral("varseldato"));
+    switch (W.kind) {
+    case RecordWrite::Kind::Insert: {
+        const QDate deadline = ComplaintDeadline::DefaultFor(W.after.value(datoField).toDateTime().date());
+        if (!deadline.isValid())
+            return true;
+        if (!ComplaintDeadline::Write(db, W.after.value(idField).toInt(), deadline))
+            return false;
+        W.after[fristField] = deadline;
+        return true;
+    }
+    case RecordWrite::Kind::Update: {
+        // A complaint given another number takes its files, deadline and history along.
+        const int was = W.before.value(idField).toInt();
+        const int now = W.after.value(idField).toInt();
+        if (was == now)
+            return true;
+        for (const char *t : {"rk_frist", "rk_vedlegg", "rk_historikk"})
+            if (!db.exec(QStringLiteral("UPDATE %1 SET id = ? WHERE id = ?").arg(db.dialect().quote(QString::fromLatin1(t))),
+                         {now, was}))
+                return false;
+        return true;
+    }
+    case RecordWrite::Kind::Delete: {
+        // The history stays; the files and the deadline go with the complaint, so that a
+        // number given again starts without them.
+        const int number = W.before.value(idField).toInt();
+        return ComplaintDeadline::Remove(db, number) && AttachmentStore(db).RemoveAllOf(number);
+    }
+    }
+    return true;
+}
 
 void TDataFiler::ReklamasjonTableAfterOpen(Table &DataSet)
 {

@@ -76,6 +76,11 @@ public:
     void ReklamasjonTableBeforePost(Table &DataSet);
     DataAction ReklamasjonTablePostError(Table &DataSet, const DbError &E);
     void ReklamasjonTableBeforeDelete(Table &DataSet);
+    // Makes this program's own tables beside the complaints before the table opens.
+    void ReklamasjonTableBeforeOpen(Table &DataSet);
+    // Inside the unit of work of every stored post and delete of a complaint: the history
+    // rows, a new complaint's deadline, and the files and deadline of a deleted one.
+    bool ReklamasjonTableWrite(Table &DataSet, RecordWrite &W);
 
     // Company rules (companyrules.cpp): the kind chosen for a new company, whether its question
     // was cancelled, and the number it gets.

@@ -92,7 +92,8 @@ private slots:
     {
         QVERIFY(OpenUserSettings());
         SelectSettingsSection("VINDU-ReklData");
-        WriteSettingInt("Left", 250);
+        // Far enough left that the window, with its side panel, fits on the screen.
+        WriteSettingInt("Left", 100);
         WriteSettingInt("Top", 120);
         ResetSettingsSection();
         QVERIFY(OpenMainSettings());
@@ -101,7 +102,7 @@ private slots:
             Trekldata window(nullptr);
             QVERIFY(showFramed(window));
             const QRect onScreen = g_display->framedWindow(idOf(window));
-            QCOMPARE(onScreen.topLeft(), QPoint(250, 120));
+            QCOMPARE(onScreen.topLeft(), QPoint(100, 120));
             window.close();
 
             QVERIFY(OpenUserSettings());
@@ -109,7 +110,7 @@ private slots:
             const QPoint stored(ReadSettingInt("Left"), ReadSettingInt("Top"));
             ResetSettingsSection();
             QVERIFY(OpenMainSettings());
-            QCOMPARE(stored, QPoint(250, 120));
+            QCOMPARE(stored, QPoint(100, 120));
         }
     }
 

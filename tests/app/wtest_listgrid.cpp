@@ -222,12 +222,17 @@ private slots:
         QCOMPARE(fm.elidedText(QStringLiteral("1234567"), Qt::ElideRight, textArea), QStringLiteral("1234567"));
         QVERIFY(h->sectionSize(0) >= 56);
 
-        // The last title whole, also once it carries the sort indicator.
+        // The last sortable title whole, also once it carries the sort indicator (the
+        // deadline after it is read from a table of its own and is not sorted by).
         const int last = model()->columnCount() - 1;
+        const int handler = sectionOf("saksbehandler");
+        QCOMPARE(handler, last - 1);
         clickTitle("saksbehandler");
-        QCOMPARE(indicator(), qMakePair(last, false));
-        QVERIFY2(h->sectionSizeHint(last) <= h->sectionSize(last),
-                 qPrintable(QStringLiteral("%1 > %2").arg(h->sectionSizeHint(last)).arg(h->sectionSize(last))));
+        QCOMPARE(indicator(), qMakePair(handler, false));
+        QVERIFY2(h->sectionSizeHint(handler) <= h->sectionSize(handler),
+                 qPrintable(QStringLiteral("%1 > %2").arg(h->sectionSizeHint(handler)).arg(h->sectionSize(handler))));
+        clickTitle("Frist");
+        QCOMPARE(indicator(), qMakePair(handler, false));
 
         // Whether the columns fit decides the scroll bar: narrowed, as by a drag on the title's
         // edge, they fit and the last one reaches the grid's edge; widened again, the bar comes.

@@ -510,7 +510,8 @@ private slots:
                                  ReadSetting("Height"), ReadSetting("Diverse")};
         ResetSettingsSection();
         QVERIFY(OpenMainSettings());
-        QCOMPARE(got, (QStringList{QString::number(inner.x()), QString::number(inner.y()), "787", "697", ""}));
+        QCOMPARE(got, (QStringList{QString::number(inner.x()), QString::number(inner.y()),
+                                     QString::number(Trekldata::ClientWidth), "697", ""}));
     }
 
     void tabGoesThroughTheFieldsPastTheCompanyNumbers()

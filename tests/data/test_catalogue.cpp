@@ -326,7 +326,14 @@ TEST(Catalogue, SharedLayoutsAgree)
     EXPECT_EQ(field("InnkjopVareTable", "Vekt").displayFormat, "0.00");
     EXPECT_EQ(field("FakturaVareTable", "Vekt").displayFormat, "");
 
-    EXPECT_EQ(names(def("ReklamasjonTable")).size(), 25);
+    // The suite's 25 stored fields, and the deadline read from the program's own table.
+    QStringList stored;
+    for (const FieldDef &f : def("ReklamasjonTable").fields)
+        if (!f.calculated)
+            stored << f.name;
+    EXPECT_EQ(stored.size(), 25);
+    EXPECT_EQ(names(def("ReklamasjonTable")).size(), 26);
+    EXPECT_EQ(field("ReklamasjonTable", "frist").linkedTable, "rk_frist");
     EXPECT_EQ(names(def("FirmaTable")).size(), 32);
     EXPECT_EQ(names(def("TidTable")).size(), 36);
     EXPECT_EQ(names(def("ProsjektTable")).size(), 38);

@@ -87,6 +87,7 @@ TKalkulatorForm::TKalkulatorForm(QWidget *parent) : QMainWindow(parent)
     buildMenu();
     resize(PanelWidth, 434);
     FormCreate();
+    eInn->setFocus(); // typing starts in the entry field
 }
 
 QString TKalkulatorForm::TapeFilePath()

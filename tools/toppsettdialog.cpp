@@ -550,8 +550,11 @@ void TOppsettDialog::Skriv()
     if (!folder.isEmpty())
         SetFolderPath(QStringLiteral("intranett"), folder);
     WriteSetting(QStringLiteral("intranettfil"), file);
+    // An emptied folder field keeps the folder it had: an empty path would make the root
+    // folder the program's folder.
     for (int i = 0; i < FolderRows().size(); ++i)
-        SetFolderPath(FolderRows()[i].folder, m_folderFields[i]->text());
+        if (!m_folderFields[i]->text().trimmed().isEmpty())
+            SetFolderPath(FolderRows()[i].folder, m_folderFields[i]->text());
     WriteSetting(QStringLiteral("MineDokumenter"), qobject_cast<QLineEdit *>(m_controls.value(QStringLiteral("eDokument")))->text());
     WriteSetting(QStringLiteral("Database_SistBrukt"), Standard->text());
     for (int r = 0; r < StoredGridRows; ++r) {

@@ -278,6 +278,8 @@ private slots:
         type(*d, "eDokument", m_dir->path() + "/mine");
         type(*d, "intranett", m_dir->path() + "/web/start.html");
         type(*d, "Standard", "AnnenBase");
+        const QString backup = varnholtpath("backup");
+        type(*d, "kopimappe", "");
         QTest::mouseClick(d->OKBtn, Qt::LeftButton);
         QCOMPARE(ReadSetting("Skriver_Index"), QStringLiteral("-1"));
         QCOMPARE(ReadSetting("Skriver_IndexBrev"), QStringLiteral("-1"));
@@ -289,6 +291,7 @@ private slots:
         QCOMPARE(varnholtpath("intranett"), m_dir->path() + "/web/");
         QCOMPARE(ReadSetting("intranettfil"), QStringLiteral("start.html"));
         QCOMPARE(ReadSetting("Database_SistBrukt"), QStringLiteral("AnnenBase"));
+        QCOMPARE(varnholtpath("backup"), backup); // an emptied field keeps its folder
         QCOMPARE(ReadSetting("Net_Alias"), QString());
     }
 

@@ -191,7 +191,8 @@ void TSporingPanel::fillAttachments()
     AttachmentStore store(*engine());
     if (!store.List(m_complaint, list))
         WriteLog(QStringLiteral("FEIL: ") + store.LastError());
-    QFileIconProvider icons;
+    // Looked up once: the provider reads the desktop's icon theme.
+    static const QFileIconProvider icons;
     for (const AttachmentInfo &a : list) {
         auto *item = new QTreeWidgetItem(VedleggListe);
         item->setText(0, a.fileName);

@@ -208,6 +208,19 @@ void run(DbEngine &e, RawDb &raw, bool pg)
         raw.rows("SELECT rk_rowid, hendelse, felt, gammel, ny, bruker, tidspunkt FROM rk_historikk WHERE id = ? "
                  "ORDER BY rk_rowid DESC", {id});
     });
+    // The same reads without the window: what the data layer adds to the raw statements.
+    measure("attachments and history reads of the current record", 9, [&] {
+        QList<AttachmentInfo> files;
+        QList<HistoryEntry> history;
+        if (!AttachmentStore(e).List(id, files) || !ComplaintHistory::Read(e, id, history) || files.size() != 1
+            || history.size() != 5)
+            die(QStringLiteral("the reads give %1 files and %2 history rows").arg(files.size()).arg(history.size()));
+    }, [&] {
+        raw.rows("SELECT rk_rowid, filnavn, filtype, storrelse, sha256, lagtinnav, lagtinn, miniatyr FROM rk_vedlegg "
+                 "WHERE id = ? ORDER BY rk_rowid", {id});
+        raw.rows("SELECT rk_rowid, hendelse, felt, gammel, ny, bruker, tidspunkt FROM rk_historikk WHERE id = ? "
+                 "ORDER BY rk_rowid DESC", {id});
+    });
     t.SetIndexName(QString());
     t.SetFiltered(true);
 

@@ -18,6 +18,7 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QFileInfo>
 #include <QFileIconProvider>
 #include <QGridLayout>
@@ -116,6 +117,13 @@ TSporingPanel::TSporingPanel(QWidget *parent) : QWidget(parent)
     HistorikkListe->setEditTriggers(QAbstractItemView::NoEditTriggers);
     HistorikkListe->setToolTip(QStringLiteral("Hver endring av avviket, nyeste først. Historikken kan ikke endres."));
     SporFaner->addTab(HistorikkListe, QStringLiteral("Historikk"));
+    // Widths from the font once, not measured from the rows on every move.
+    const QFontMetrics fm(font());
+    VedleggListe->setColumnWidth(1, fm.horizontalAdvance(QStringLiteral("000.0 MB")) + 12);
+    VedleggListe->setColumnWidth(2, fm.horizontalAdvance(QStringLiteral("WWWW 00.00.00")) + 12);
+    HistorikkListe->setColumnWidth(0, fm.horizontalAdvance(QStringLiteral("00.00.00 00:00")) + 12);
+    HistorikkListe->setColumnWidth(1, fm.horizontalAdvance(QStringLiteral("WWWW")) + 12);
+    HistorikkListe->setColumnWidth(2, fm.horizontalAdvance(QStringLiteral("saksbehandler")) + 12);
 
     connect(LeggTilKnapp, &QPushButton::clicked, this, &TSporingPanel::LeggTilKnappClick);
     connect(AapneKnapp, &QPushButton::clicked, this, &TSporingPanel::AapneKnappClick);
@@ -209,8 +217,6 @@ void TSporingPanel::fillAttachments()
         else
             item->setIcon(0, icons.icon(QFileInfo(a.fileName)));
     }
-    for (int c = 1; c < VedleggListe->columnCount(); ++c)
-        VedleggListe->resizeColumnToContents(c);
 }
 
 void TSporingPanel::fillHistory()
@@ -256,8 +262,6 @@ void TSporingPanel::fillHistory()
             item->setToolTip(3, QStringLiteral("Fra: %1\nTil: %2").arg(e.oldValue, e.newValue));
         }
     }
-    for (int c = 0; c < 3; ++c)
-        HistorikkListe->resizeColumnToContents(c);
 }
 
 void TSporingPanel::updateButtons()

@@ -21,14 +21,18 @@
 #include "taliasdialog.h"
 #include "tbrukerform.h"
 #include "tdatafiler.h"
+#include "tfirmaform.h"
 #include "terminationsignals.h"
 #include "tfristvarselform.h"
 #include "tinputform.h"
+#include "tkalkulatorform.h"
+#include "tsysinfoform.h"
 #include "tjaneiform.h"
 #include "treklamasjonform.h"
 #include "trekldata.h"
 #include "treklstatusform.h"
 #include "tprintform.h"
+#include "trapportvalgform.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -135,15 +139,40 @@ void createWindows(TReklamasjonform &mainForm)
     rekldata = new Trekldata(nullptr);
     // Double-click in the list and its navigator's insert show the record window.
     mainForm.SetRecordWindow([] { ShowRekldata(); });
+    // The record window's "Rapport" shows the deviation report of its complaint.
+    RapportValgForm = new TRapportValgForm(&mainForm);
+    rekldata->SetReportWindow([] { ShowRapportValgForm(); });
     mainForm.SetProgramUpdate([] { StartProgramUpdate(); });
+    // The about box and the calculator offer the same update.
+    SetProgramUpdate([] { StartProgramUpdate(); });
     // Created at start so that its zoom and rotation settings hold for direct prints too.
     PrintForm = new TPrintForm(nullptr, &mainForm);
     Aliasdialog = new TAliasdialog(&mainForm);
     JaNeiForm = new TJaNeiForm(&mainForm);
     InputForm = new TInputForm(&mainForm);
+    // The company register, shown from the buttons beside the record window's customer and
+    // supplier, which have put the company table on the chosen company.
+    FirmaForm = new TFirmaForm(nullptr, DataFiler);
+    rekldata->SetCompanyRegister([] {
+        FirmaForm->show();
+        FirmaForm->raise();
+        FirmaForm->activateWindow();
+    });
     // Wider than the list, so a window of its own beside it like the record window.
     ReklStatusForm = new TReklStatusForm(nullptr);
     mainForm.SetStatusWindow([] { ShowReklStatusForm(); });
+    // A window of its own beside the list, like the record window, so that it can stay on
+    // top of other programs when asked to.
+    KalkulatorForm = new TKalkulatorForm(nullptr);
+    KalkulatorForm->SetSystemInformation([] { ShowSysInfo(KalkulatorForm); });
+    KalkulatorForm->SetProgramUpdate([] { StartProgramUpdate(); });
+    auto showCalculator = [] {
+        KalkulatorForm->show();
+        KalkulatorForm->raise();
+        KalkulatorForm->activateWindow();
+    };
+    mainForm.SetCalculator(showCalculator);
+    rekldata->SetCalculator(showCalculator);
     // Mail from every window goes through the e-mail window or the user's mail program.
     SendSMTPForm = new TSendSMTPForm(&mainForm);
     InstallMailSender();
@@ -155,13 +184,18 @@ void createWindows(TReklamasjonform &mainForm)
 void destroyWindows(std::unique_ptr<TReklamasjonform> &mainForm)
 {
     Brukerform = nullptr;
+    delete RapportValgForm;
     delete rekldata;
     rekldata = nullptr;
+    delete FirmaForm;
+    FirmaForm = nullptr;
     delete ReklStatusForm;
     Aliasdialog = nullptr;
     PrintForm = nullptr;
     JaNeiForm = nullptr;
     InputForm = nullptr;
+    delete KalkulatorForm;
+    KalkulatorForm = nullptr;
     SetSendEmailHandler({});
     SendSMTPForm = nullptr;
     FristVarselForm = nullptr;

@@ -17,7 +17,9 @@
 #include "table.h"
 #include "tableexport.h"
 #include "tableops.h"
+#include "taboutbox.h"
 #include "tdatafiler.h"
+#include "toppsettdialog.h"
 #include "databaseerror.h"
 #include "textindex.h"
 #include "waitcursor.h"
@@ -443,7 +445,7 @@ void TReklamasjonform::LetEtterPost()
             prepareTextIndex();
         WaitCursor wait;
         QString why;
-        reportSearch(FindNextText(*t, text, &why), text, why);
+        reportSearch(FindNextText(*t, text, &why, m_textIndexReadyOn == t->Engine()), text, why);
     }
     // Ready for another Enter, which searches on from the record found.
     LetEdit->selectAll();
@@ -527,12 +529,12 @@ void TReklamasjonform::Status1Click()
 
 void TReklamasjonform::Oppsett1Click()
 {
-    // Runs the setup dialog.
+    ShowSetupDialog(this);
 }
 
 void TReklamasjonform::Systeminformasjon1Click()
 {
-    // Runs the about window.
+    ShowAbout(this);
 }
 
 void TReklamasjonform::Oppdaterdirektefrainternett1Click()

@@ -8,6 +8,9 @@
 //
 //   rk_bench_list FILE
 //
+// RK_BENCH_LINES (a regular expression) runs only the lines it names, RK_BENCH_ROUNDS sets
+// their rounds and RK_BENCH_TRACE=1 lists the program's SQLite statements: for profiling.
+//
 // The raw side is written here, not taken from the program: the statement a good engineer
 // would write for the answer, on a copy of the database of its own (FILE-raw.db, and
 // rk_bench_<N>_raw on the server) that carries the indexes those statements want, so that
@@ -61,15 +64,38 @@ using bench::timeMs;
 QString g_path;
 QByteArray g_prefix;   // "" on SQLite, "pg " on PostgreSQL
 
+// Whether RK_BENCH_LINES (a regular expression) selects the line NAME; all lines without it.
+bool selected(const QByteArray &name)
+{
+    static const QRegularExpression only(qEnvironmentVariable("RK_BENCH_LINES"));
+    return only.pattern().isEmpty() || only.match(QString::fromUtf8(g_prefix + name)).hasMatch();
+}
+
+// RK_BENCH_TRACE=1 writes every statement the program runs on SQLite, with its time, to
+// standard error while a line is timed: where a step's time goes.
+bool g_tracing = false;
+int traceStatement(unsigned, void *, void *stmt, void *ns)
+{
+    if (g_tracing) {
+        char *sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt *>(stmt));
+        std::fprintf(stderr, "  %8.3f ms  %s\n", double(*static_cast<sqlite3_int64 *>(ns)) / 1e6, sql ? sql : "?");
+        sqlite3_free(sql);
+    }
+    return 0;
+}
+
 // Runs raw and program alternately and compares the medians. The window is painted between
 // the rounds, not within them: painting is timed on its own.
 void measure(const char *name, int rounds, const std::function<void()> &program, const std::function<void()> &raw,
              const std::function<void()> &between = {})
 {
-    // RK_BENCH_LINES (a regular expression) runs only the lines it matches, for profiling one.
-    static const QRegularExpression only(qEnvironmentVariable("RK_BENCH_LINES"));
-    if (!only.pattern().isEmpty() && !only.match(QString::fromUtf8(g_prefix + name)).hasMatch())
+    // RK_BENCH_LINES runs only the lines it matches, for profiling one.
+    if (!selected(name))
         return;
+    static const bool trace = !qEnvironmentVariableIsEmpty("RK_BENCH_TRACE");
+    // RK_BENCH_ROUNDS sets the rounds of every line, for a profiler to see more of one.
+    if (const int n = qEnvironmentVariableIntValue("RK_BENCH_ROUNDS"); n > 0)
+        rounds = n;
     std::vector<double> p, r;
     for (int i = 0; i < rounds; ++i) {
         if (between)
@@ -77,7 +103,11 @@ void measure(const char *name, int rounds, const std::function<void()> &program,
         r.push_back(timeMs(raw));
         if (between)
             between();
+        if (trace)
+            std::fprintf(stderr, "%s%s, program round %d:\n", g_prefix.constData(), name, i + 1);
+        g_tracing = trace;
         p.push_back(timeMs(program));
+        g_tracing = false;
     }
     std::sort(p.begin(), p.end());
     std::sort(r.begin(), r.end());
@@ -226,9 +256,10 @@ void prepareProgram(const Side &side)
     }
     // The list's own indexes, built once on a register that predates them: taken away and
     // built again each run, so that the time is a figure of every run.
+    // Left as they are when RK_BENCH_LINES leaves the line out.
     const TableDef &def = *FindTableDef(QStringLiteral("ReklamasjonTable"));
     for (const IndexDef &x : def.indexes)
-        if (x.buildLater)
+        if (x.buildLater && selected("list index build"))
             e->dropIndex(def.tableName, x.name);
     QList<IndexDef> missing;
     e->missingLaterIndexes(def, missing);
@@ -236,8 +267,9 @@ void prepareProgram(const Side &side)
         if (!e->buildLaterIndexes(def))
             die(e->lastError().message + QLatin1Char(' ') + e->lastError().detail);
     });
-    std::printf("%slist index build: %.1f s for %lld indexes\n", g_prefix.constData(), buildMs / 1000.0,
-                qlonglong(missing.size()));
+    if (selected("list index build"))
+        std::printf("%slist index build: %.1f s for %lld indexes\n", g_prefix.constData(), buildMs / 1000.0,
+                    qlonglong(missing.size()));
     if (side.pg)
         e->exec(QStringLiteral("VACUUM ANALYZE reklamasjon"));
     Table t(def);
@@ -478,6 +510,8 @@ void runList(const Side &side)
     // A text that many complaints hold, from the start of the list: the next record holding
     // it in row order, its place under the filter, and the screen from there.
     const QByteArray common = "%" + SearchTextOf(QStringLiteral("østlandet")).toUtf8() + "%";
+    qint64 maxRowId = 0;
+    raw.rows("SELECT MAX(rk_rowid) FROM reklamasjon", {}, &maxRowId);
     measure("text search common word", 5, [&] {
         w.form->LetEdit->setText(QStringLiteral("østlandet"));
         w.form->LetEtterPost();
@@ -488,7 +522,11 @@ void runList(const Side &side)
         qint64 first = 0;
         raw.rows("SELECT rk_rowid FROM reklamasjon WHERE " + plus + "aktiv < 5 AND rk_rowid > ?2 AND (" + memoTest + ") ORDER BY rk_rowid LIMIT 1",
                  {QString::fromUtf8(common), t.GetBookmark().rowId}, &first);
-        raw.rows("SELECT COUNT(*) FROM reklamasjon WHERE aktiv < 5 AND rk_rowid < ?", {first});
+        // A place near the start is counted over the short range of row numbers before it,
+        // one further on through the filter column's index.
+        raw.rows(first * 4 < maxRowId ? "SELECT COUNT(*) FROM reklamasjon WHERE " + plus + "aktiv < 5 AND rk_rowid < ?"
+                                      : "SELECT COUNT(*) FROM reklamasjon WHERE aktiv < 5 AND rk_rowid < ?",
+                 {first});
         raw.rows("SELECT " + cols + " FROM reklamasjon WHERE " + plus + "aktiv < 5 AND rk_rowid >= ? ORDER BY rk_rowid LIMIT " + screen, {first});
     }, [&] {
         t.First();
@@ -596,6 +634,8 @@ int main(int argc, char **argv)
         auto e = std::make_unique<SqliteEngine>();
         if (!e->open(g_path, false))
             die(e->lastError().message);
+        if (!qEnvironmentVariableIsEmpty("RK_BENCH_TRACE"))
+            sqlite3_trace_v2(e->handle(), SQLITE_TRACE_PROFILE, traceStatement, nullptr);
         return std::unique_ptr<DbEngine>(std::move(e));
     };
     prepareProgram(lite);

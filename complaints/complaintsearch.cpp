@@ -28,7 +28,8 @@ struct Match {
     Condition test;        // exact test of a row
     Condition candidates;  // a query of rk_rowid holding every match; empty when none
     bool probe = false;    // in the ordered plan, also check membership in the candidates first
-    bool indexed = false;  // the candidates come from indexes: counting them costs little
+    bool indexed = false;  // the candidates come from indexes: asking for the first costs little
+    bool countFirst = false; // and counting them too (exact values, not a common text's trigrams)
     int nearRows = kNearRows; // records after the current one tested before the candidates
     // Fills in the candidates before the first step of the search; false, with why, when
     // that fails.
@@ -74,9 +75,9 @@ bool firstMatch(CursorSql &sql, const QVariantList &startKey, Match &m, qint64 &
         return false;
     };
 
-    // Few candidates from an index (a rare text, or none at all) are the quickest way, and
-    // a text no record holds is known at once instead of after the nearest records. Without
-    // an index the count would read the table: the nearest records are tried first then.
+    // Few candidates from an index (a rare text) are the quickest way once the nearest
+    // records have not held it, and a text no record holds is known at once where the
+    // index gives its candidates one by one.
     if (m.findCandidates) {
         const auto find = std::exchange(m.findCandidates, nullptr);
         if (!find(m, why))
@@ -84,6 +85,7 @@ bool firstMatch(CursorSql &sql, const QVariantList &startKey, Match &m, qint64 &
     }
     bool byCandidates = false;
     bool counted = false;
+    qint64 candidateCount = -1;
     auto countCandidates = [&] {
         counted = true;
         QVariant n;
@@ -91,11 +93,27 @@ bool firstMatch(CursorSql &sql, const QVariantList &startKey, Match &m, qint64 &
                               + QStringLiteral(") rk_c"),
                           m.candidates.second, n))
             return false;
-        byCandidates = n.toLongLong() < kCandidateLimit;
+        candidateCount = n.toLongLong();
+        byCandidates = candidateCount < kCandidateLimit;
         return true;
     };
-    if (m.indexed && !m.candidates.first.isEmpty() && !countCandidates())
-        return failed();
+    // The candidates hold every match: without one there is nothing to look for. Exact
+    // values are counted at once; for a text only whether there is one is asked before the
+    // nearest records are read, and how many after them, since counting those of a common
+    // text reads thousands of them.
+    if (m.indexed && m.countFirst && !m.candidates.first.isEmpty()) {
+        if (!countCandidates())
+            return failed();
+        if (candidateCount == 0)
+            return true;
+    } else if (m.indexed && !m.candidates.first.isEmpty()) {
+        QVariant any;
+        if (!e.queryValue(QStringLiteral("SELECT COUNT(*) FROM (") + m.candidates.first + d.limit(1) + QStringLiteral(") rk_c"),
+                          m.candidates.second, any))
+            return failed();
+        if (any.toLongLong() == 0)
+            return true;
+    }
 
     // Few candidates: look them up by row identity, keep those after from that pass, and
     // sort what is left. Materialized, so that the order's index cannot tempt the planner
@@ -162,6 +180,8 @@ bool firstMatch(CursorSql &sql, const QVariantList &startKey, Match &m, qint64 &
     }
     if (!counted && !m.candidates.first.isEmpty() && !countCandidates())
         return failed();
+    if (candidateCount == 0)
+        return true;
     if (byCandidates)
         return fromCandidates(key);
 
@@ -257,7 +277,7 @@ QString SearchTextOf(const QString &typed)
     return s;
 }
 
-SearchOutcome FindNextText(Table &table, const QString &typed, QString *why)
+SearchOutcome FindNextText(Table &table, const QString &typed, QString *why, bool indexKnownReady)
 {
     const QString text = SearchTextOf(typed);
     return search(table, [&](CursorSql &sql, Match &m, QString *) {
@@ -272,9 +292,10 @@ SearchOutcome FindNextText(Table &table, const QString &typed, QString *why)
         m.test.first = tests.join(QStringLiteral(" OR "));
         if (text.toUcs4().size() >= TextIndexMinLength) {
             DbEngine *e = &sql.Engine();
-            m.findCandidates = [e, text](Match &match, QString *failure) {
-                bool ok = false;
-                const TextIndexState state = ComplaintTextIndexState(*e, &ok);
+            m.findCandidates = [e, text, indexKnownReady](Match &match, QString *failure) {
+                bool ok = true;
+                const TextIndexState state =
+                    indexKnownReady ? TextIndexState::Ready : ComplaintTextIndexState(*e, &ok);
                 if (!ok) {
                     if (failure)
                         *failure = engineError(*e);
@@ -288,8 +309,7 @@ SearchOutcome FindNextText(Table &table, const QString &typed, QString *why)
                     // first: a common text is found there, and a server computes every row
                     // of a statement it is asked for, the upper-casing of five memos each.
                     match.indexed = e->dialect().textCandidatesComeOneByOne();
-                    if (!match.indexed)
-                        match.nearRows = Table::PageSize;
+                    match.nearRows = Table::PageSize;
                 }
                 return true;
             };
@@ -402,6 +422,7 @@ SearchOutcome FindNextNumber(Table &table, const QString &typed, QString *why)
         m.test.first = tests.join(QStringLiteral(" OR "));
         m.candidates.first = arms.join(QStringLiteral(" UNION ALL "));
         m.indexed = true;
+        m.countFirst = true;
         for (const QString &name : NumberSearchFields())
             if (def.field(name) && !table.HasIndex(name))
                 m.indexed = false;

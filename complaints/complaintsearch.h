@@ -17,8 +17,10 @@ QString SearchTextOf(const QString &typed);
 
 // Text search: the first record whose upper-cased avtale, lverandreklamasjon, beskrivelse,
 // tiltak or dokumentasjon holds the search text anywhere. An empty text matches nothing.
-// Uses the substring index when it is ready (see textindex.h), otherwise reads the table.
-SearchOutcome FindNextText(Table &table, const QString &typed, QString *why = nullptr);
+// Uses the substring index when it is ready (see textindex.h), otherwise reads the table;
+// indexKnownReady spares asking the database when the caller has seen it ready on this
+// connection (nothing takes it away while the program runs).
+SearchOutcome FindNextText(Table &table, const QString &typed, QString *why = nullptr, bool indexKnownReady = false);
 
 // Number search: the first record in which the search text equals, character for character,
 // the edit text of id, ordrenr, kreditnotanr, innkreditnr, refbilag, partinummer or

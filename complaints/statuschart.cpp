@@ -40,11 +40,13 @@ const QStringList &StatusChart::MonthLabels()
     return labels;
 }
 
-StatusChart::StatusChart(QWidget *parent) : QChartView(parent)
+// Made with its chart: a view made without one makes a default chart of its own, which a
+// later setChart() would only release, never delete.
+StatusChart::StatusChart(QWidget *parent) : QChartView(new QChart, parent)
 {
     setObjectName(QStringLiteral("StatusChart"));
     setRenderHint(QPainter::Antialiasing);
-    auto *c = new QChart;
+    QChart *c = chart();
     c->setAnimationOptions(QChart::NoAnimation);
     c->legend()->setAlignment(Qt::AlignBottom);
     c->setMargins(QMargins(4, 4, 4, 4));
@@ -79,7 +81,6 @@ StatusChart::StatusChart(QWidget *parent) : QChartView(parent)
     m_values->setLabelsFont(small);
     c->addAxis(m_values, Qt::AlignLeft);
     series->attachAxis(m_values);
-    setChart(c);
     Show(StatusCounts(), 0, false);
 }
 

@@ -262,12 +262,17 @@ void Trekldata::openRegisterOn(DBLookupComboBox *lookup)
 {
     if (!m_showCompanyRegister)
         return;
+    PositionLookup(lookup);
+    m_showCompanyRegister();
+}
+
+void Trekldata::PositionLookup(DBLookupComboBox *lookup)
+{
     lookup->setFocus(Qt::OtherFocusReason);
-    // Opening the list moves the company table to the company named in the complaint; closing
+    // Opening the list moves the list table to the record named in the complaint; closing
     // it without a pick runs the close-up rule, which refreshes the number while editing.
     lookup->DropDown();
     lookup->CloseList(false);
-    m_showCompanyRegister();
 }
 
 void Trekldata::SpeedButton1Click()

@@ -35,6 +35,12 @@ public:
     void SetCompanyRegister(std::function<void()> show);
     void SetCalculator(std::function<void()> show);
 
+    // Moves the lookup's list table to the record the complaint names, as a click on the
+    // lookup does: focus, open the list, close it without a pick (which runs the close-up
+    // rule while the complaint is edited). The report window reads the company and the case
+    // handler this way.
+    void PositionLookup(DBLookupComboBox *lookup);
+
 public slots:
     void FormShow();
     void FormClose();

@@ -5,6 +5,7 @@
 #include "log.h"
 #include "statuschart.h"
 #include "table.h"
+#include "tableops.h"
 #include "tdatafiler.h"
 #include "textfile.h"
 #include "waitcursor.h"
@@ -171,6 +172,9 @@ void TReklStatusForm::showEvent(QShowEvent *event)
 
 void TReklStatusForm::FormShow()
 {
+    // Closed by the idle timer or never opened by its group: opened here as the list does.
+    if (Table *t = complaints(); t && !t->Active())
+        TableOpen(*t);
     fillYears();
     SummerStatus();
 }

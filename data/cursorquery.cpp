@@ -165,6 +165,19 @@ QList<CursorQuery::Condition> CursorQuery::After(const QVariantList &key, bool b
             if (m_key[i].field >= 0)
                 alts.append({e + QStringLiteral(" IS NULL"), {}});
         }
+        // The key itself and what follows it on the last column are one range: one
+        // statement instead of two for every read that starts at a row.
+        if (inclusive && i == k - 1 && alts.size() == 1 && !v.isNull()) {
+            QStringList c;
+            QVariantList p;
+            prefix(i, c, p);
+            c << e + (desc ? QStringLiteral(" <= ?") : QStringLiteral(" >= ?"));
+            p << v;
+            out[0] = {c.join(QStringLiteral(" AND ")), p};
+            if (prefixes)
+                (*prefixes)[0] = i;
+            continue;
+        }
         for (const Condition &alt : alts) {
             QStringList c;
             QVariantList p;

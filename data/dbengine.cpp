@@ -227,6 +227,21 @@ bool DbEngine::findIndex(const QString &table, const QString &name, IndexDef &ou
     return true;
 }
 
+bool DbEngine::indexLeadsWith(const QString &table, const QString &field, bool &found)
+{
+    found = false;
+    auto it = m_indexCache.constFind(table.toLower());
+    if (it == m_indexCache.constEnd()) {
+        QList<IndexDef> list;
+        if (!indexes(table, list))
+            return false;
+        it = m_indexCache.insert(table.toLower(), list);
+    }
+    for (const IndexDef &x : it.value())
+        found = found || (!x.fields.isEmpty() && x.fields.first().compare(field, Qt::CaseInsensitive) == 0);
+    return true;
+}
+
 bool DbEngine::addIndex(const QString &table, const TableDef &def, const IndexDef &index)
 {
     const SqlDialect &d = dialect();

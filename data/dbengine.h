@@ -36,6 +36,9 @@ public:
     virtual void close() = 0;
     // The alias (database name) this connection serves, for messages and the log.
     virtual QString databaseName() const = 0;
+    // The engine's product name and version as support needs it ("SQLite 3.40.1",
+    // "PostgreSQL 15.5"); empty when it cannot be told.
+    virtual QString versionText() const { return QString(); }
 
     // Runs one statement; changes (when given) receives the number of rows it touched.
     virtual bool exec(const QString &sql, const QVariantList &params = {}, qint64 *changes = nullptr) = 0;
@@ -79,6 +82,9 @@ public:
     // One index by name. Looked up in what this connection read last; only a name it does
     // not know sends it to the index catalogue again (another desk may have added it).
     bool findIndex(const QString &table, const QString &name, IndexDef &out, bool &found);
+    // Whether an index leads with the field, in what this connection read last (only a
+    // table it has not read yet sends it to the index catalogue).
+    bool indexLeadsWith(const QString &table, const QString &field, bool &found);
     bool addIndex(const QString &table, const TableDef &def, const IndexDef &index);
     // The layout's indexes that ensureTable leaves to a one-off build on a table that exists
     // (IndexDef::buildLater) and that are not there yet.

@@ -596,3 +596,12 @@ void PgEngine::rollbackTransaction()
 {
     exec(QStringLiteral("ROLLBACK"));
 }
+
+QString PgEngine::versionText() const
+{
+    // The server's version as it told it at connection time; no statement is needed.
+    if (!m_conn)
+        return QString();
+    const char *version = PQparameterStatus(m_conn, "server_version");
+    return version ? QStringLiteral("PostgreSQL ") + QString::fromUtf8(version) : QString();
+}

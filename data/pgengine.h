@@ -40,6 +40,7 @@ public:
     bool isOpen() const override { return m_conn != nullptr; }
     void close() override;
     QString databaseName() const override { return m_database; }
+    QString versionText() const override;
     Failure failure() const { return m_failure; }
 
     bool exec(const QString &sql, const QVariantList &params = {}, qint64 *changes = nullptr) override;

@@ -6,12 +6,28 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QTime>
 
 namespace {
 const QString kDateTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz");
 const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
 const QString kTimeFormat = QStringLiteral("HH:mm:ss.zzz");
+
+// A local date-time made once per value: making one asks the C library for the zone's
+// offset, which reads the zone file's state each time, and a screen of rows holds many
+// dates alike. Per thread, and forgotten when it grows.
+QDateTime localDateTime(const QDate &date, const QTime &time)
+{
+    thread_local QHash<qint64, QDateTime> made;
+    const qint64 key = date.toJulianDay() * 86400000LL + time.msecsSinceStartOfDay();
+    const auto it = made.constFind(key);
+    if (it != made.constEnd())
+        return it.value();
+    if (made.size() >= 4096)
+        made.clear();
+    return made.insert(key, QDateTime(date, time)).value();
+}
 
 // Digits at s[from, from + n) as a number; -1 when one of them is not a digit.
 int digits(QStringView s, qsizetype from, qsizetype n)
@@ -123,7 +139,7 @@ QVariant SqlDialect::fromDb(const QVariant &value, FieldType type) const
         QDate date;
         QTime time;
         if (parseDateTimeText(s, date, time))
-            return QVariant(QDateTime(date, time));
+            return QVariant(localDateTime(date, time));
         QDateTime dt = QDateTime::fromString(s, kDateTimeFormat);
         if (!dt.isValid())
             dt = QDateTime::fromString(s, Qt::ISODateWithMs);

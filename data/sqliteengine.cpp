@@ -475,3 +475,9 @@ void SqliteEngine::rollbackTransaction()
 {
     exec(QStringLiteral("ROLLBACK"));
 }
+
+QString SqliteEngine::versionText() const
+{
+    // The library linked in is the engine: every single-user database runs in it.
+    return QStringLiteral("SQLite ") + QString::fromLatin1(sqlite3_libversion());
+}

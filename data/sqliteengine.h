@@ -21,6 +21,7 @@ public:
     bool isOpen() const override { return m_db != nullptr; }
     void close() override;
     QString databaseName() const override { return m_path; }
+    QString versionText() const override;
     QString path() const { return m_path; }
     bool isReadOnly() const override { return m_readOnly; }
 

@@ -789,6 +789,40 @@ bool Table::extendBackward()
     return got;
 }
 
+void Table::joinWindow(qint64 pos, qint64 end)
+{
+    // Rows asked for next to the rows held are read from the window's edge and join it:
+    // one statement where finding the position first would take another, and the rest of
+    // a screen that spans both is then held too (the last screen after Last()).
+    if (m_ghost || m_winStart < 0 || m_window.empty() || m_state != TableState::Browse)
+        return;
+    if (pos < m_winStart && m_winStart - pos <= PageSize && end >= m_winStart - PageSize
+        && int(m_window.size()) + (m_winStart - pos) <= kMaxWindow) {
+        const int need = int(m_winStart - pos);
+        std::deque<Row> rows;
+        // Fewer rows than the positions promise: the table changed under the count, and
+        // the read by position sorts it out.
+        if (!fetch(keyOf(m_window.front()), true, false, need, rows) || int(rows.size()) != need)
+            return;
+        for (Row &r : rows)
+            m_window.push_front(std::move(r));
+        m_cur += need;
+        m_winStart = pos;
+        m_hasFirst = pos == 0;
+    }
+    const qint64 winEnd = m_winStart + qint64(m_window.size());
+    if (pos >= m_winStart && pos <= winEnd + PageSize && end > winEnd && !m_hasLast
+        && end - winEnd <= 2 * PageSize && int(m_window.size()) + (end - winEnd) <= kMaxWindow) {
+        const int need = int(end - winEnd);
+        std::deque<Row> rows;
+        if (!fetch(keyOf(m_window.back()), false, false, need, rows) || int(rows.size()) != need)
+            return;
+        for (Row &r : rows)
+            m_window.push_back(std::move(r));
+        m_hasLast = m_count >= 0 && end == m_count;
+    }
+}
+
 void Table::afterLayoutChange()
 {
     invalidateCounts();
@@ -800,6 +834,7 @@ void Table::afterLayoutChange()
 
 bool Table::Open()
 {
+    ++m_changes;
     m_error.clear();
     if (Active())
         return true;
@@ -1138,6 +1173,7 @@ bool Table::ReadRows(qint64 first, int count, QList<QVariantList> &rows, QList<B
             bookmarks->append(Bookmark{r.rid});
     };
     RecNo();
+    joinWindow(pos, end);
     if (!m_ghost && m_winStart >= 0 && pos >= m_winStart && end <= m_winStart + qint64(m_window.size())) {
         for (qint64 p = pos; p < end; ++p)
             emitRow(m_window[size_t(p - m_winStart)]);
@@ -1225,6 +1261,7 @@ bool Table::Refresh()
     if (!checkActive() || !checkBrowseMode())
         return false;
     invalidateCounts();
+    ++m_changes;
     const Row *r = m_unloaded ? nullptr : activeRow();
     if (!r) {
         if (!loadFromStart())
@@ -1494,7 +1531,15 @@ bool Table::Post()
     const Row stored = makeRow(storedRaw);
 
     // Back to browsing, on the stored record when the filter and link still let it through.
-    const bool keyKept = !inserting && m_cur >= 0 && keyOf(m_window[size_t(m_cur)]) == keyOf(stored);
+    bool keyKept = !inserting && m_cur >= 0 && keyOf(m_window[size_t(m_cur)]) == keyOf(stored);
+    // A change that takes the record out of the filter leaves the list as well, even when its
+    // place in the order is the same (an unread entry marked as read under "unread").
+    if (keyKept && m_filtered) {
+        Row check;
+        bool visible = true;
+        if (fetchByRowId(stored.rid, check, visible) && !visible)
+            keyKept = false;
+    }
     m_state = TableState::Browse;
     m_modified = false;
     if (inserting || !keyKept)
@@ -1515,6 +1560,7 @@ bool Table::Post()
         m_ghost = !visible;
     }
     m_error.clear();
+    ++m_changes;
     notify(Notify::State);
     notify(Notify::Layout);
     runEvent(AfterPost);
@@ -1574,6 +1620,7 @@ bool Table::Delete()
     }
     if (!unit.commit())
         return failFromEngine(QStringLiteral("Kan ikke slette posten"));
+    ++m_changes;
     m_state = TableState::Browse;
     m_modified = false;
     m_window.erase(m_window.begin() + m_cur);

@@ -183,6 +183,10 @@ public:
     void DisableControls();
     void EnableControls();
     bool ControlsDisabled() const { return m_disableCount > 0; }
+    // Grows whenever the records this cursor reads may have changed: opened, posted,
+    // deleted or refreshed (what another desk posts shows after a refresh). A search, a
+    // move, a filter or an order leaves it.
+    qint64 ChangeCount() const { return m_changes; }
 
     // Events, in the order of the standard dataset: Insert runs BeforeInsert, the new
     // record (state insert), OnNewRecord, AfterInsert, AfterScroll. A handler may call
@@ -279,6 +283,7 @@ private:
     bool extendForward();
     bool extendBackward();
     void trimWindow(bool keepEnd);
+    void joinWindow(qint64 pos, qint64 end);
     void invalidateCounts();
     void rememberAnchor(qint64 pos, const Row &row);
     void afterLayoutChange();
@@ -342,5 +347,6 @@ private:
     int m_disableCount = 0;
     bool m_pendingNotify = false;
     bool m_unloaded = false;           // opened, first page not read yet
+    qint64 m_changes = 0;              // see ChangeCount()
     QList<QPointer<DataSource>> m_sources;
 };

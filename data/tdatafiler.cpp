@@ -66,6 +66,10 @@ TDataFiler::TDataFiler(QObject *parent) : QObject(parent)
         bindHandlers(t);
     }
     ReklamasjonTable->OnPostError = [this](Table &t, const DbError &e) { return ReklamasjonTablePostError(t, e); };
+    // A new company's number is checked again when it is stored, as another desk may have
+    // taken it meanwhile.
+    bindEvent(FirmaTable, QStringLiteral("BeforePost"), [this](Table &t) { FirmaTableBeforePost(t); });
+    bindEvent(FirmaTable, QStringLiteral("AfterPost"), [this](Table &t) { FirmaTableAfterPost(t); });
     ReklamasjonTable->BeforeOpen = [this](Table &t) { ReklamasjonTableBeforeOpen(t); };
     ReklamasjonTable->InWriteUnit = [this](Table &t, RecordWrite &w) { return ReklamasjonTableWrite(t, w); };
     if (!DataFiler)
@@ -132,6 +136,14 @@ const QHash<QString, TDataFiler::Handler> &TDataFiler::handlerTable()
         RK_HANDLER(UtstyrTableAfterScroll)
         RK_HANDLER(UtstyrTableAfterDelete)
         RK_HANDLER(FakturatableBeforeDelete)
+        RK_HANDLER(FirmaTableBeforeInsert)
+        RK_HANDLER(FirmaTableAfterInsert)
+        RK_HANDLER(FirmaTableBeforeDelete)
+        RK_HANDLER(KontaktTableBeforeDelete)
+        RK_HANDLER(TidTableNewRecord)
+        RK_HANDLER(TidTableBeforePost)
+        RK_HANDLER(TidTableBeforeDelete)
+        RK_HANDLER(TidTableCalcFields)
         RK_CONFIRMING_DELETE_HANDLERS(RK_HANDLER)
 #undef RK_HANDLER
         return h;

@@ -6,12 +6,14 @@
 #include "datasource.h"
 #include "field.h"
 #include "table.h"
+#include "timerules.h"
 #include "workingtime.h"
 
 #include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <functional>
 
 class CommsEngine;
 class DbEngine;
@@ -80,6 +82,33 @@ public:
     // rows, a new complaint's deadline, and the files and deadline of a deleted one.
     bool ReklamasjonTableWrite(Table &DataSet, RecordWrite &W);
 
+    // Company rules (companyrules.cpp): the kind chosen for a new company, whether its question
+    // was cancelled, and the number it gets.
+    bool NyttFirmaKunde = true;
+    bool NyttFirmaAvbrutt = false;
+    qint64 NesteFirmaNr = 0;
+    // The question window "Registrer nytt firma", set by the company register: true with
+    // customer set for OK, false for "Avbryt". Without it a new company is a customer.
+    std::function<bool(bool &customer)> VelgFirmaVindu;
+    void FirmaTableBeforeInsert(Table &DataSet);
+    void FirmaTableAfterInsert(Table &DataSet);
+    void FirmaTableBeforePost(Table &DataSet);
+    void FirmaTableAfterPost(Table &DataSet);
+    void FirmaTableBeforeDelete(Table &DataSet);
+    void KontaktTableBeforeDelete(Table &DataSet);
+
+    // Time entry rules (timeentryrules.cpp): the last saved entry, and the two flags of the
+    // customer hours window (each new entry a day later; new entries belong to the company).
+    RememberedTimeEntry TidHusk;
+    bool OkDato = false;
+    bool KundeTimerApen = false;
+    void TidTableNewRecord(Table &DataSet);
+    void TidTableBeforePost(Table &DataSet);
+    void TidTableBeforeDelete(Table &DataSet);
+    void TidTableCalcFields(Table &DataSet);
+    // TIMER + OVERTID_50 + OVERTID_10 of the current entry.
+    double TotalTimeSum() const;
+
     // Sales documents and projects open on their last record.
     void TilbudTableAfterOpen(Table &DataSet);
     void FakturatableAfterOpen(Table &DataSet);
@@ -122,6 +151,12 @@ private:
     // inserting); 0 for an empty table.
     bool highestComplaintNumber(Table &table, qint64 &highest);
     bool complaintNumberTaken(Table &table, qint64 number, bool &taken);
+
+    // The company number rules when a new company is stored while another desk stores one.
+    bool companyNumberFree(Table &table, qint64 number, qint64 ownRow, bool &free);
+    bool nextCompanyNumber(Table &table, bool customer, qint64 ownRow, qint64 &next);
+    bool m_firmaInsertPosting = false;
+    int m_firmaRenumbering = 0;
 
     QList<Table *> m_tables;
     QHash<const Table *, DataSource *> m_sources;

@@ -192,15 +192,12 @@ bool IndexedRange(Table &table, const QString &fieldName, QVariant &lowest, QVar
 {
     Field *field = table.FindField(fieldName);
     DbEngine *engine = table.Engine();
-    if (!field || field->Calculated() || !engine || !engine->isOpen() || !engine->tableExists(table.TableName()))
-        return false;
-    QList<IndexDef> list;
-    if (!engine->indexes(table.TableName(), list))
+    // An open table exists; its indexes are asked once per connection, since the grid asks
+    // at every new layout of its rows.
+    if (!field || field->Calculated() || !engine || !engine->isOpen() || !table.Active())
         return false;
     bool indexed = false;
-    for (const IndexDef &x : list)
-        indexed = indexed || (!x.fields.isEmpty() && x.fields.first().compare(fieldName, Qt::CaseInsensitive) == 0);
-    if (!indexed)
+    if (!engine->indexLeadsWith(table.TableName(), fieldName, indexed) || !indexed)
         return false;
     const SqlDialect &d = engine->dialect();
     const QString col = d.quote(field->FieldName());

@@ -96,6 +96,7 @@ DBGrid::~DBGrid()
 void DBGrid::SetDataSource(DataSource *source)
 {
     m_widths.clear();
+    m_numberTable = nullptr;
     m_model->SetDataSource(source);
     applyColumnLayout();
 }
@@ -113,6 +114,7 @@ Table *DBGrid::DataSet() const
 void DBGrid::SetColumns(const QList<DBGridColumn> &columns)
 {
     m_widths.clear();
+    m_numberTable = nullptr;
     m_model->SetColumns(columns);
     applyColumnLayout();
 }
@@ -149,6 +151,7 @@ void DBGrid::showSortIndicator()
 
 void DBGrid::applyColumnLayout()
 {
+    m_numberTable = nullptr;   // measured anew, in the font of now
     showSortIndicator();
     const QList<DBGridColumn> cols = m_model->Columns();
     const QFontMetrics fm(font());
@@ -187,15 +190,23 @@ int DBGrid::numberWidth(int column) const
     Table *t = DataSet();
     if (!f || !t || !f->IsNumeric())
         return 0;
+    if (m_numberTable != t || m_numberChanges != t->ChangeCount()) {
+        m_numberWidths.clear();
+        m_numberTable = t;
+        m_numberChanges = t->ChangeCount();
+    }
+    const auto known = m_numberWidths.constFind(column);
+    if (known != m_numberWidths.constEnd())
+        return known.value();
     QVariant lo, hi;
     if (!IndexedRange(*t, f->FieldName(), lo, hi))
-        return 0;
+        return m_numberWidths[column] = 0;
     // Advances are fractions of a pixel: a text rounded down to its cell would be cut.
     const QFontMetricsF fm(font());
     const qreal text = qMax(fm.horizontalAdvance(f->DisplayTextOf(lo)), fm.horizontalAdvance(f->DisplayTextOf(hi)));
     // The text has the focus frame's margin on each side, and the column line takes a pixel.
     const int margins = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 1;
-    return int(std::ceil(text)) + margins;
+    return m_numberWidths[column] = int(std::ceil(text)) + margins;
 }
 
 void DBGrid::fitLastColumn()

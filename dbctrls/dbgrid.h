@@ -10,6 +10,7 @@
 #include "dbgridcolumn.h"
 #include "dbgridmodel.h"
 
+#include <QHash>
 #include <QTableView>
 #include <functional>
 
@@ -117,6 +118,11 @@ private:
     int m_column = 0;
     QList<int> m_widths;   // column widths kept over a new layout of the rows      // the selected column, kept while the view has no current cell
     QMetaObject::Connection m_focusConn;
+    // The number widths found, valid while the table and its ChangeCount() are these: a
+    // search or a sort lays the rows out anew but holds no other values.
+    mutable QHash<int, int> m_numberWidths;
+    mutable const Table *m_numberTable = nullptr;
+    mutable qint64 m_numberChanges = -1;
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(DBGrid::Options)

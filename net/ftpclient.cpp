@@ -6,6 +6,7 @@
 #include <curl/curl.h>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <mutex>
 #include <unistd.h>
 
@@ -23,7 +24,19 @@ struct Transfer {
     qint64 limit = -1; // bytes to send
     const FtpClient::Progress *progress = nullptr;
     bool writeFailed = false;
+    qint64 flushedTo = 0; // bytes handed to the disk's writeback so far
 };
+
+// A downloaded file is synced before it replaces the old one. Starting the writeback while
+// the bytes still come lets the disk work alongside the network, so the final sync is short.
+void startWriteback(Transfer *t)
+{
+    constexpr qint64 step = 1024 * 1024;
+    if (t->done - t->flushedTo < step)
+        return;
+    ::sync_file_range(t->fd, t->flushedTo, t->done - t->flushedTo, SYNC_FILE_RANGE_WRITE);
+    t->flushedTo = t->done;
+}
 
 size_t discard(char *, size_t size, size_t count, void *)
 {
@@ -46,6 +59,7 @@ size_t writeToFile(char *data, size_t size, size_t count, void *user)
         written += size_t(n);
     }
     t->done += qint64(total);
+    startWriteback(t);
     return total;
 }
 
@@ -195,6 +209,7 @@ bool FtpClient::Get(const QString &remote, int fd, qint64 expected, const Progre
     t.fd = fd;
     t.progress = &progress;
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, writeToFile);
+    curl_easy_setopt(h, CURLOPT_BUFFERSIZE, 256L * 1024);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &t);
     curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, progressOf);

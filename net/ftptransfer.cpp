@@ -287,7 +287,7 @@ int FtpDownload(const QString &localPath, FtpTransferObserver *observer, const B
                  + QStringLiteral(" med brukernavn ") + v.user);
         WriteLog(QStringLiteral("FTP: ") + client.ErrorText());
         error = FtpConnectFailed;
-        client.Disconnect();
+        runStep(run, [&] { client.Disconnect(); });
     }
 
     bool written = false;
@@ -306,7 +306,7 @@ int FtpDownload(const QString &localPath, FtpTransferObserver *observer, const B
             runStep(run, [&] {
                 got = client.Get(name, fd, size, [&obs](qint64 bytes) { obs.Work(bytes); });
                 // Complete on the disk before it may take the old file's place.
-                if (got && ::fsync(fd) != 0) {
+                if (got && ::fdatasync(fd) != 0) {
                     got = false;
                     reason = errnoText();
                 }

@@ -12,7 +12,8 @@ set(allowed_login core data dbctrls login)
 set(allowed_complaints core data dbctrls print complaints)
 set(allowed_contacts core data dbctrls print net contacts)
 set(allowed_tools core data dbctrls print net tools)
-set(folders core data print net dbctrls login complaints contacts tools app)
+set(allowed_updater core net updater)
+set(folders core data print net dbctrls login complaints contacts tools updater app)
 
 # Which folder holds each header name.
 foreach(dir ${folders})

@@ -21,6 +21,8 @@
 #include <QStyle>
 #include <QToolButton>
 
+#include <algorithm>
+
 TSendSMTPForm *SendSMTPForm = nullptr;
 
 TSendSMTPForm::TSendSMTPForm(QWidget *parent)
@@ -76,6 +78,21 @@ TSendSMTPForm::TSendSMTPForm(QWidget *parent)
     BitBtn1->setGeometry(560, 296, 35, 21);
     BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
     BitBtn1->setToolTip(QStringLiteral("Velg vedlegg"));
+
+    // The fields start right of the widest label, which in some fonts is wider than the
+    // room the layout leaves; their right edges stay where they are.
+    int labelWidth = 0;
+    for (QLabel *l : {Label1, Label2, Label3})
+        labelWidth = std::max(labelWidth, l->fontMetrics().horizontalAdvance(l->text()) + 2);
+    const int fieldLeft = std::max(56, 8 + labelWidth + 4);
+    for (QLabel *l : {Label1, Label2, Label3}) {
+        const int width = l->fontMetrics().horizontalAdvance(l->text()) + 2;
+        l->setGeometry(fieldLeft - 4 - width, l->y(), width, l->height());
+    }
+    for (QWidget *w : std::initializer_list<QWidget *>{eMottager, eEmne, eBody, eFilename}) {
+        const int right = w->geometry().right();
+        w->setGeometry(fieldLeft, w->y(), right - fieldLeft + 1, w->height());
+    }
 
     connect(eMottager, &QComboBox::editTextChanged, this, &TSendSMTPForm::eMottagerChange);
     connect(SendKnapp, &QPushButton::clicked, this, &TSendSMTPForm::SendKnappClick);

@@ -2,6 +2,7 @@
 // its stored placement, on a settings store started in a scratch folder.
 #include "dataflags.h"
 #include "datawindows.h"
+#include "modalwatch.h"
 #include "programname.h"
 #include "settings.h"
 #include "treklamasjonform.h"
@@ -44,9 +45,9 @@ const QList<Menu> &expectedMenus()
           {"Eksporter tabell", "Eksportertabell1", false},
           {"-", "", false},
           {"Avslutt", "Avslutt1", true}}},
-        {"Muligheter", {{"Status", "Status1", false}, {"Oppsett", "Oppsett1", false}}},
+        {"Muligheter", {{"Status", "Status1", false}, {"Oppsett", "Oppsett1", true}}},
         {"Hjelp",
-         {{"Om programmet", "Systeminformasjon1", false},
+         {{"Om programmet", "Systeminformasjon1", true},
           {"Oppdater program direkte fra internett", "Oppdaterdirektefrainternett1", false}}},
     };
     return menus;
@@ -113,6 +114,7 @@ private slots:
     void menuHasEveryItemInOrder();
     void disabledItemsDoNothing_data();
     void disabledItemsDoNothing();
+    void dialogItemsOpenTheirDialogs();
     void widthIsLimited_data();
     void widthIsLimited();
     void avsluttClosesAndSavesPlacement();
@@ -180,6 +182,36 @@ void FrameTest::menuHasEveryItemInOrder()
             const QByteArray slot = QByteArray(item.name) + "Click()";
             QVERIFY2(form.metaObject()->indexOfSlot(slot) >= 0, slot.constData());
         }
+    }
+}
+
+void FrameTest::dialogItemsOpenTheirDialogs()
+{
+    // With the working time set the setup dialog closes without asking for it.
+    WriteSetting("Arbeid_ArbeidstidStart", "07:30");
+    TReklamasjonform form;
+    form.show();
+    const struct {
+        QAction *item;
+        const char *title;
+    } cases[] = {
+        {form.Systeminformasjon1, "Program informasjon"},
+        {form.Oppsett1, "Oppsett Verkstua CS versjon 4.98-364 30.01.2011 (init 5.13)"},
+    };
+    for (const auto &c : cases) {
+        QString title;
+        bool modal = false;
+        ModalWatch watch([&](QWidget *w) {
+            if (title.isEmpty()) {
+                title = w->windowTitle();
+                modal = w->isModal();
+            }
+            w->close();
+        });
+        c.item->trigger();
+        QCOMPARE(title, QString::fromUtf8(c.title));
+        QVERIFY(modal);
+        QCOMPARE(watch.leftOpen, 0);
     }
 }
 

@@ -256,6 +256,8 @@ private slots:
                                      "-", "&Lukk vindu"}));
         m_form->Lukk1->trigger();
         QVERIFY(!m_form->isVisible());
+        // Closed meanwhile (the idle timer closes every table): shown again, it opens it.
+        rekl().Close();
         // Shown again, it counts afresh and keeps the year and the box.
         pickYear("2019");
         QVERIFY(m_form->isHidden());

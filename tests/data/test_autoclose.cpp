@@ -29,6 +29,8 @@ TEST(AutoClose, ATableWithAChangePendingStaysOpenUntilTheChangeIsPostedOrCancell
     SetProgramEnding(false);
     WriteSetting("Net_Protokoll", "Single User");
     WriteSetting("Database_Firma_Åpnes", "1");
+    // A new company stays a new record until it is posted, instead of being stored at once.
+    WriteSetting("LagreNyPost", "Nei");
 
     TDataFiler df;
     df.ParamStr = QStringList{"reklamasjon", "-autologon"};

@@ -2,7 +2,7 @@
 // count and a plain ordered read of the same records, on both back ends: each status filter,
 // the row order, the unique number and a text column with ties, NULLs and Norwegian letters,
 // the first and the last record, a sort keeping the record, and a filter change coming before
-// the position of the record it left was asked for.
+// the position of the record it left was asked for, and screens read beside the rows held.
 #include "catalogue.h"
 #include "table.h"
 #include "tablebackends.h"
@@ -154,6 +154,52 @@ TEST_P(ListPositions, AFilterChangeBeforeThePlaceWasAskedCountsUnderTheNewFilter
             const qint64 now = table->GetBookmark().rowId;
             ASSERT_TRUE(after.contains(now)) << at << ", record " << now;
             EXPECT_EQ(table->RecNo(), after.indexOf(now) + 1) << at << ", record " << now;
+        }
+    }
+}
+
+TEST_P(ListPositions, ScreensReadBesideTheRowsHeldAreThoseOfAPlainRead)
+{
+    // A screen is read beside the rows the cursor holds after a jump to either end or to a
+    // record: before them, after them, across them and with a gap; then the cursor walks
+    // through what was read, knowing its place.
+    struct Screen {
+        int from;    // first place, counted from the cursor's (negative: before it)
+        int rows;
+    };
+    const Screen screens[] = {{-20, 16}, {-16, 16}, {-5, 12}, {1, 16}, {4, 16}, {-40, 30}, {0, 3}};
+    for (const QString &filter : kFilters) {
+        for (const QString &index : kOrders) {
+            setFilter(filter);
+            ASSERT_TRUE(table->SetIndexName(index));
+            const QList<qint64> order = plainOrder(filter, index);
+            const int n = int(order.size());
+            for (int start : {0, n / 2, n - 1}) {
+                for (const Screen &sc : screens) {
+                    const std::string at = "filter '" + filter.toStdString() + "', order '" + index.toStdString()
+                        + "', from place " + std::to_string(start + 1) + " at " + std::to_string(sc.from);
+                    ASSERT_TRUE(start == 0 ? table->First() : start == n - 1 ? table->Last() : table->GotoBookmark(Bookmark{order[start]}));
+                    const int first = qBound(0, start + sc.from, n - 1);
+                    QList<QVariantList> rows;
+                    QList<Bookmark> marks;
+                    ASSERT_TRUE(table->ReadRows(first + 1, sc.rows, rows, &marks)) << at;
+                    const int expected = qMin(sc.rows, n - first);
+                    ASSERT_EQ(marks.size(), expected) << at;
+                    for (int i = 0; i < expected; ++i)
+                        EXPECT_EQ(marks[i].rowId, order[first + i]) << at << ", row " << i;
+                    // The cursor stayed, and walks on from there through the rows read.
+                    EXPECT_EQ(table->GetBookmark().rowId, order[start]) << at;
+                    EXPECT_EQ(table->RecNo(), start + 1) << at;
+                    for (int step : {-1, -1, 1, 1, 1}) {
+                        const qint64 before = table->RecNo();
+                        table->MoveBy(step);
+                        const qint64 place = table->RecNo();
+                        EXPECT_EQ(place, qBound<qint64>(1, before + step, qint64(n))) << at;
+                        EXPECT_EQ(table->GetBookmark().rowId, order[place - 1]) << at;
+                    }
+                    EXPECT_EQ(table->RecordCount(), n) << at;
+                }
+            }
         }
     }
 }

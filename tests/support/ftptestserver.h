@@ -21,6 +21,7 @@ public:
     struct Options {
         bool tls = false;
         int readLimit = 0; // bytes per second of the data channel, 0 for no limit
+        QString user = QStringLiteral("rkftp");
     };
 
     FtpTestServer() : FtpTestServer(Options{}) {}
@@ -103,7 +104,7 @@ public:
     QString host() const { return QStringLiteral("127.0.0.1"); }
     int port() const { return m_port; }
     QString address() const { return host() + QLatin1Char(':') + QString::number(m_port); }
-    QString user() const { return QStringLiteral("rkftp"); }
+    QString user() const { return m_options.user; }
     QString password() const { return QStringLiteral("h3mmelig-ord"); }
     QString root() const { return m_root.path(); }
     QString file(const QString &name) const { return m_root.filePath(name); }

@@ -233,8 +233,9 @@ TEST_P(Import, AFailureWhileStoringLeavesTheRegisterAsItWas)
     EXPECT_EQ(imp.Accepted(), 1500);
     int calls = 0;
     EXPECT_FALSE(imp.Run(&why, nullptr, nullptr, [&](int) {
-        if (++calls == 3)
+        if (++calls == 3) {
             EXPECT_TRUE(engine->exec("INSERT INTO reklamasjon (id, aktiv) VALUES (1200, 1)"));
+        }
         return true;
     }));
     EXPECT_GE(calls, 3);

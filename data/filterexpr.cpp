@@ -526,17 +526,19 @@ QString linkedCompareSql(const FilterNode &n, const QString &keyColumn, QVariant
 } // namespace
 
 QString FilterToSql(const FilterNode &n, const std::function<QString(const QString &field)> &column,
-                    QVariantList &params)
+                    QVariantList &params, const std::function<QPair<QString, QString>(const QString &field)> &around)
 {
     switch (n.kind) {
-    case FilterNode::Kind::Compare:
+    case FilterNode::Kind::Compare: {
         if (!n.linkedTable.isEmpty())
             return linkedCompareSql(n, column(n.linkKey), params);
-        return compareSql(n, column(n.field), params);
+        const QPair<QString, QString> wrap = around ? around(n.field) : QPair<QString, QString>();
+        return wrap.first + compareSql(n, column(n.field), params) + wrap.second;
+    }
     case FilterNode::Kind::Not:
         if (n.children.empty())
             return QString();
-        return QStringLiteral("(NOT ") + FilterToSql(n.children.front(), column, params)
+        return QStringLiteral("(NOT ") + FilterToSql(n.children.front(), column, params, around)
                + QStringLiteral(")");
     case FilterNode::Kind::And:
     case FilterNode::Kind::Or: {
@@ -544,7 +546,7 @@ QString FilterToSql(const FilterNode &n, const std::function<QString(const QStri
                                                                : QStringLiteral(" OR ");
         QStringList parts;
         for (const FilterNode &c : n.children)
-            parts << FilterToSql(c, column, params);
+            parts << FilterToSql(c, column, params, around);
         return QStringLiteral("(") + parts.join(joiner) + QStringLiteral(")");
     }
     }

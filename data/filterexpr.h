@@ -18,6 +18,7 @@
 // named as if it were the table's own.
 #include "tabledef.h"
 
+#include <QPair>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -50,5 +51,8 @@ bool ParseFilter(const QString &text, const TableDef &def, FilterNode &out, QStr
 
 // The SQL condition of a parsed filter. column gives the SQL expression of a field (quoted
 // as the database wants it); literals are appended to params in the order of their '?'.
+// around, when given, may set a text before and after a field's comparison (a test on a row of
+// another table).
 QString FilterToSql(const FilterNode &n, const std::function<QString(const QString &field)> &column,
-                    QVariantList &params);
+                    QVariantList &params,
+                    const std::function<QPair<QString, QString>(const QString &field)> &around = {});

@@ -1,5 +1,6 @@
 #include "trapportvalgform.h"
 
+#include "attachmentstore.h"
 #include "datasource.h"
 #include "dblookupcombo.h"
 #include "dbmemo.h"
@@ -152,8 +153,10 @@ TRapportValgForm::TRapportValgForm(QWidget *parent, Trekldata *record, TDataFile
     QFont courier(QStringLiteral("Courier New"), 10);
     courier.setStyleHint(QFont::TypeWriter);
     RapportMemo->setFont(courier);
-    RapportMemo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // A vertical scroll bar only: long lines wrap on the screen and stay whole in the text.
+    RapportMemo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     RapportMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    RapportMemo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     RapportMemo->setGeometry(4, 4, ClientWidth - 8, ClientHeight - 248);
 
     connect(BitBtn1, &QPushButton::clicked, this, &TRapportValgForm::BitBtn1Click);
@@ -292,7 +295,25 @@ void TRapportValgForm::CheckBox1Click()
     s.supplier = CheckBox4->isChecked();
     s.corrective = CheckBox5->isChecked();
     const DeviationReportValues v = ReadValues(s.customer, s.supplier);
-    RapportMemo->setPlainText(ComposeDeviationReport(v, s).join(QLatin1Char('\n')));
+    QStringList lines = ComposeDeviationReport(v, s);
+    // The files kept with the complaint, by name, after the chosen sections.
+    const QStringList files = attachmentLines();
+    if (!files.isEmpty())
+        lines << QString() << QStringLiteral("VEDLEGG:") << files;
+    RapportMemo->setPlainText(lines.join(QLatin1Char('\n')));
+}
+
+QStringList TRapportValgForm::attachmentLines() const
+{
+    TDataFiler *d = data();
+    if (!d || !d->ReklamasjonTable->Active() || d->ReklamasjonTable->IsEmpty() || !d->ReklamasjonTable->Engine())
+        return {};
+    QList<AttachmentInfo> list;
+    AttachmentStore(*d->ReklamasjonTable->Engine()).List(int(d->ReklamasjonTableid->AsInteger()), list);
+    QStringList lines;
+    for (const AttachmentInfo &a : list)
+        lines << QStringLiteral("%1 (%2)").arg(a.fileName, AttachmentStore::SizeText(a.size));
+    return lines;
 }
 
 void TRapportValgForm::BitBtn1Click()

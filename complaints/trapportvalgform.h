@@ -77,6 +77,8 @@ private:
     QString complaintNumber() const;
     void updateNumber();
     void updateSendButtons();
+    // The complaint's files as the report lists them: name and size.
+    QStringList attachmentLines() const;
 
     QPointer<Trekldata> m_record;
     QPointer<TDataFiler> m_data;

@@ -18,6 +18,7 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QFileInfo>
 #include <QFileIconProvider>
 #include <QGridLayout>
@@ -36,6 +37,8 @@
 #include <QVBoxLayout>
 
 namespace {
+
+const QString kArrow = QStringLiteral(" → ");
 
 QString dayText(const QDate &d) { return d.isValid() ? d.toString(QStringLiteral("dd.MM.yyyy")) : QString(); }
 
@@ -86,7 +89,7 @@ TSporingPanel::TSporingPanel(QWidget *parent) : QWidget(parent)
     VedleggListe->setHeaderLabels({QStringLiteral("Fil"), QStringLiteral("Størrelse"), QStringLiteral("Lagt inn")});
     VedleggListe->setRootIsDecorated(false);
     VedleggListe->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    VedleggListe->setIconSize(QSize(48, 48));
+    VedleggListe->setIconSize(QSize(40, 40));
     VedleggListe->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     VedleggListe->header()->setStretchLastSection(false);
     VedleggListe->setToolTip(QStringLiteral("Dra filer hit, eller til avviksvinduet, for å legge dem ved."));
@@ -107,13 +110,20 @@ TSporingPanel::TSporingPanel(QWidget *parent) : QWidget(parent)
 
     HistorikkListe = new QTreeWidget(SporFaner);
     HistorikkListe->setObjectName(QStringLiteral("HistorikkListe"));
-    HistorikkListe->setHeaderLabels({QStringLiteral("Tidspunkt"), QStringLiteral("Bruker"), QStringLiteral("Felt"),
-                                     QStringLiteral("Fra"), QStringLiteral("Til")});
+    HistorikkListe->setHeaderLabels(
+        {QStringLiteral("Tidspunkt"), QStringLiteral("Bruker"), QStringLiteral("Felt"), QStringLiteral("Fra → til")});
     HistorikkListe->setRootIsDecorated(false);
     HistorikkListe->setWordWrap(false);
     HistorikkListe->setEditTriggers(QAbstractItemView::NoEditTriggers);
     HistorikkListe->setToolTip(QStringLiteral("Hver endring av avviket, nyeste først. Historikken kan ikke endres."));
     SporFaner->addTab(HistorikkListe, QStringLiteral("Historikk"));
+    // Widths from the font once, not measured from the rows on every move.
+    const QFontMetrics fm(font());
+    VedleggListe->setColumnWidth(1, fm.horizontalAdvance(QStringLiteral("000.0 MB")) + 12);
+    VedleggListe->setColumnWidth(2, fm.horizontalAdvance(QStringLiteral("WWWW 00.00.00")) + 12);
+    HistorikkListe->setColumnWidth(0, fm.horizontalAdvance(QStringLiteral("00.00.00 00:00")) + 12);
+    HistorikkListe->setColumnWidth(1, fm.horizontalAdvance(QStringLiteral("WWWW")) + 12);
+    HistorikkListe->setColumnWidth(2, fm.horizontalAdvance(QStringLiteral("saksbehandler")) + 12);
 
     connect(LeggTilKnapp, &QPushButton::clicked, this, &TSporingPanel::LeggTilKnappClick);
     connect(AapneKnapp, &QPushButton::clicked, this, &TSporingPanel::AapneKnappClick);
@@ -191,12 +201,14 @@ void TSporingPanel::fillAttachments()
     AttachmentStore store(*engine());
     if (!store.List(m_complaint, list))
         WriteLog(QStringLiteral("FEIL: ") + store.LastError());
-    QFileIconProvider icons;
+    // Looked up once: the provider reads the desktop's icon theme.
+    static const QFileIconProvider icons;
     for (const AttachmentInfo &a : list) {
         auto *item = new QTreeWidgetItem(VedleggListe);
         item->setText(0, a.fileName);
         item->setText(1, AttachmentStore::SizeText(a.size));
-        item->setText(2, a.addedBy + QLatin1Char(' ') + a.addedAt.toString(QStringLiteral("dd.MM.yyyy hh:mm")));
+        item->setText(2, a.addedBy + QLatin1Char(' ') + a.addedAt.toString(QStringLiteral("dd.MM.yy")));
+        item->setToolTip(2, a.addedBy + QLatin1Char(' ') + a.addedAt.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")));
         item->setData(0, Qt::UserRole, a.number);
         item->setToolTip(0, QStringLiteral("%1\n%2\nSHA-256: %3").arg(a.fileName, a.type, a.sha256));
         QPixmap thumb;
@@ -205,8 +217,6 @@ void TSporingPanel::fillAttachments()
         else
             item->setIcon(0, icons.icon(QFileInfo(a.fileName)));
     }
-    for (int c = 1; c < VedleggListe->columnCount(); ++c)
-        VedleggListe->resizeColumnToContents(c);
 }
 
 void TSporingPanel::fillHistory()
@@ -225,7 +235,8 @@ void TSporingPanel::fillHistory()
     }
     for (const HistoryEntry &e : h) {
         auto *item = new QTreeWidgetItem(HistorikkListe);
-        item->setText(0, e.time.toString(QStringLiteral("dd.MM.yyyy hh:mm")));
+        item->setText(0, e.time.toString(QStringLiteral("dd.MM.yy hh:mm")));
+        item->setToolTip(0, e.time.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")));
         item->setText(1, e.user);
         if (e.event == HistoryEvent::New) {
             item->setText(2, QStringLiteral("Nytt avvik"));
@@ -234,8 +245,7 @@ void TSporingPanel::fillHistory()
         } else if (e.field.compare(QLatin1String("aktiv"), Qt::CaseInsensitive) == 0) {
             // Status changes stand out: bold, in the new status's colour.
             item->setText(2, QStringLiteral("Status"));
-            item->setText(3, statusText(e.oldValue));
-            item->setText(4, statusText(e.newValue));
+            item->setText(3, statusText(e.oldValue) + kArrow + statusText(e.newValue));
             QFont bold = item->font(0);
             bold.setBold(true);
             QColor colour;
@@ -246,15 +256,12 @@ void TSporingPanel::fillHistory()
             }
         } else {
             item->setText(2, e.field);
-            // Long texts on one line; the whole text in the tip.
-            item->setText(3, QString(e.oldValue).replace(QLatin1Char('\n'), QLatin1Char(' ')));
-            item->setText(4, QString(e.newValue).replace(QLatin1Char('\n'), QLatin1Char(' ')));
-            item->setToolTip(3, e.oldValue);
-            item->setToolTip(4, e.newValue);
+            // Long texts on one line; the whole of both in the tip.
+            item->setText(3, QString(e.oldValue).replace(QLatin1Char('\n'), QLatin1Char(' ')) + kArrow
+                                 + QString(e.newValue).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+            item->setToolTip(3, QStringLiteral("Fra: %1\nTil: %2").arg(e.oldValue, e.newValue));
         }
     }
-    for (int c = 0; c < 3; ++c)
-        HistorikkListe->resizeColumnToContents(c);
 }
 
 void TSporingPanel::updateButtons()

@@ -105,8 +105,12 @@ bool ComplaintDeadline::Reminders(DbEngine &db, const QString &caseHandler, cons
     if (!ComplaintSideTablesExist(db))
         return true;
     const SqlDialect &d = db.dialect();
-    const QString sql = QStringLiteral("SELECT r.id, r.varseldato, f.frist, r.kunde, r.aktiv FROM %1 r JOIN %2 f ON f.id = r.id "
-                                       "WHERE r.aktiv < ? AND r.saksbehandler = ? AND f.frist <= ? ORDER BY f.frist, r.id")
+    // From the handler's open complaints to their deadlines, not the other way: nearly every
+    // deadline of an old register has passed, while one handler has few open complaints.
+    // CROSS JOIN keeps SQLite to that order; PostgreSQL plans it as any join.
+    const QString sql = QStringLiteral("SELECT r.id, r.varseldato, f.frist, r.kunde, r.aktiv FROM %1 r CROSS JOIN %2 f "
+                                       "WHERE f.id = r.id AND r.aktiv < ? AND r.saksbehandler = ? AND f.frist <= ? "
+                                       "ORDER BY f.frist, r.id")
                             .arg(d.quote(QStringLiteral("reklamasjon")), d.quote(kTable));
     return db.query(sql, {ComplaintStatus::Ferdigstilt, d.toDb(caseHandler), d.toDb(today.addDays(ReminderDays))},
                     [&](const QVariantList &r) {

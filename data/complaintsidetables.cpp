@@ -5,15 +5,36 @@
 #include "settings.h"
 #include "transaction.h"
 
+#include <QSet>
+
 namespace {
 const char *const kSideTables[] = {"VedleggTable", "HistorikkTable", "FristTable"};
+
+
+// Connections that have seen the tables: they are never dropped by the program, so every
+// read after the first asks the catalogue nothing.
+QSet<QString> &seenWithTables()
+{
+    static QSet<QString> seen;
+    return seen;
 }
+
+QString connectionKey(DbEngine &db)
+{
+    return QString::number(quintptr(&db), 16) + QLatin1Char('/') + db.databaseName();
+}
+
+} // namespace
 
 bool ComplaintSideTablesExist(DbEngine &db)
 {
+    const QString key = connectionKey(db);
+    if (seenWithTables().contains(key))
+        return true;
     for (const char *c : kSideTables)
         if (!db.tableExists(FindOwnTableDef(QString::fromLatin1(c))->tableName))
             return false;
+    seenWithTables().insert(key);
     return true;
 }
 

@@ -57,10 +57,20 @@ CursorQuery::Condition CursorQuery::Where(IndexUse use) const
         const QString sql = FilterToSql(*m_filter, [&](const QString &name) {
             const int i = m_def->fieldIndex(name);
             if (i >= 0 && !m_def->fields[i].linkedTable.isEmpty())
-                return LinkedFieldSql(d, *m_def, m_def->fields[i]);
+                return QStringLiteral("rk_l.") + d.quote(m_def->fields[i].name);
             const QString col = d.quote(i >= 0 ? m_def->fields[i].name : name);
             return use == IndexUse::Any || (i == leading && i >= 0) ? col : d.noIndex(col);
-        }, params);
+        }, params, [&](const QString &name) {
+            // A linked field is tested on its own row, as a semi-join the planner can hash.
+            const int i = m_def->fieldIndex(name);
+            if (i < 0 || m_def->fields[i].linkedTable.isEmpty())
+                return QPair<QString, QString>();
+            const QString linked = d.quote(m_def->fields[i].linkedTable);
+            const QString id = d.quote(QStringLiteral("id"));
+            return QPair<QString, QString>(
+                QStringLiteral("EXISTS (SELECT 1 FROM %1 rk_l WHERE rk_l.%2 = %3.%2 AND ").arg(linked, id, d.quote(m_def->tableName)),
+                QStringLiteral(")"));
+        });
         conds << QLatin1Char('(') + sql + QLatin1Char(')');
     }
     if (m_masterLinked && !m_masterFields.isEmpty()) {

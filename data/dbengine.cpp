@@ -227,6 +227,12 @@ bool DbEngine::findIndex(const QString &table, const QString &name, IndexDef &ou
     return true;
 }
 
+void DbEngine::setInterruptCheck(std::function<bool()> check)
+{
+    m_interrupt = std::move(check);
+    m_interrupted = false;
+}
+
 bool DbEngine::indexLeadsWith(const QString &table, const QString &field, bool &found)
 {
     found = false;
@@ -268,7 +274,7 @@ bool DbEngine::addIndex(const QString &table, const TableDef &def, const IndexDe
     }
     // Non-unique indexes end in the row identity: equal keys are then read in a fixed order
     // straight from the index when the cursor pages through them.
-    if (!index.unique)
+    if (!index.unique && !(d.indexesEndInRowId() && !index.descending))
         cols << d.orderTerm(SqlDialect::rowIdColumn(), index.descending);
     if (!ensureIndexCatalog())
         return false;
@@ -364,7 +370,15 @@ bool DbEngine::buildLaterIndexes(const TableDef &def, const std::function<bool(i
             setError(0, QStringLiteral("Avbrutt"));
             return false;
         }
-        if (!addIndex(def.tableName, def, missing[i]))
+        // The stop is also asked while the index is built; its step is then undone whole.
+        if (progress)
+            setInterruptCheck([&progress, i, n = int(missing.size())] { return !progress(i, n); });
+        const bool added = addIndex(def.tableName, def, missing[i]);
+        const bool stopped = !added && m_interrupted;
+        setInterruptCheck({});
+        if (stopped)
+            setError(0, QStringLiteral("Avbrutt"));
+        if (!added)
             return false;
     }
     if (progress)

@@ -57,6 +57,13 @@ public:
     // Rows this connection has handed to callers so far: what the cursor really reads.
     qint64 rowsRead() const { return m_rowsRead; }
 
+    // While set, a statement that takes a while asks check now and then and, when it says
+    // so, stops and fails with interrupted() true: Esc in a progress window reaching into a
+    // single long step (an index being built). Cleared with an empty function.
+    virtual void setInterruptCheck(std::function<bool()> check);
+    // The last statement that failed was stopped by the interrupt check.
+    bool interrupted() const { return m_interrupted; }
+
     // Nested calls join the outermost transaction; only the outermost commit writes.
     bool begin();
     bool commit();
@@ -91,7 +98,8 @@ public:
     bool missingLaterIndexes(const TableDef &def, QList<IndexDef> &missing);
     // Builds them, one index per step of its own transaction, so that a stop between steps
     // keeps what is built and the next call goes on from there; progress(done, total) runs
-    // before each step and returns false to stop (the error is then "Avbrutt"). Also drops
+    // before each step and now and then while an index is built, and returns false to stop
+    // (the error is then "Avbrutt"; an index stopped halfway is not kept). Also drops
     // the second unique index older tables carry on an auto-increment number the layout
     // keeps unique itself.
     bool buildLaterIndexes(const TableDef &def, const std::function<bool(int done, int total)> &progress = {});
@@ -123,6 +131,8 @@ protected:
 
     DbError m_error;
     qint64 m_rowsRead = 0;
+    std::function<bool()> m_interrupt;
+    bool m_interrupted = false;
 
 private:
     const SqlDialect &m_dialect;

@@ -14,9 +14,11 @@
 //   op      := = | <> | < | <= | > | >=
 //   value   := number | 'text' ('' inside for a quote) | TRUE | FALSE
 // Dates and times are quoted: 'dd.mm.yyyy', 'dd.mm.yyyy hh:mm[:ss]', and 'hh:mm[:ss]' for a
-// time field.
+// time field. A field of a table linked to this one by a key (a complaint's "kategori") is
+// named as if it were the table's own.
 #include "tabledef.h"
 
+#include <QPair>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -35,6 +37,9 @@ struct FilterNode {
     Op op = Op::Eq;
     QVariant value;                 // qlonglong/double, QString, bool, QDate, QDateTime, QTime
     bool wholeDay = false;          // a date without time against a date-time field
+    // A field of a linked table (TableDef::linkedFields): its table and the link field.
+    QString linkedTable;
+    QString linkKey;
 
     // And, Or: two or more operands; Not: one.
     std::vector<FilterNode> children;
@@ -46,5 +51,8 @@ bool ParseFilter(const QString &text, const TableDef &def, FilterNode &out, QStr
 
 // The SQL condition of a parsed filter. column gives the SQL expression of a field (quoted
 // as the database wants it); literals are appended to params in the order of their '?'.
+// around, when given, may set a text before and after a field's comparison (a test on a row of
+// another table).
 QString FilterToSql(const FilterNode &n, const std::function<QString(const QString &field)> &column,
-                    QVariantList &params);
+                    QVariantList &params,
+                    const std::function<QPair<QString, QString>(const QString &field)> &around = {});

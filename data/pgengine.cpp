@@ -420,6 +420,26 @@ bool PgEngine::run(const QString &sql, const QVariantList &params,
     bool ok = true;
     bool stopped = false;
     bool cancelled = false;
+    bool interrupted = false;
+    if (m_interrupt) {
+        // The answer is waited for here, asking the interrupt check every 20 ms; a stop
+        // asks the server to cancel the statement, which then ends in an error.
+        while (PQisBusy(m_conn)) {
+            pollfd p{PQsocket(m_conn), POLLIN, 0};
+            ::poll(&p, 1, 20);
+            if (!PQconsumeInput(m_conn))
+                break;
+            if (PQisBusy(m_conn) && m_interrupt()) {
+                if (PGcancel *cancel = PQgetCancel(m_conn)) {
+                    char buf[256];
+                    PQcancel(cancel, buf, sizeof buf);
+                    PQfreeCancel(cancel);
+                }
+                interrupted = true;
+                break;
+            }
+        }
+    }
     qint64 unwanted = 0;
     QVariantList rowValues;
     std::vector<Oid> colTypes;
@@ -484,6 +504,9 @@ bool PgEngine::run(const QString &sql, const QVariantList &params,
         }
         PQclear(res);
     }
+    // A statement that ended before the cancel reached the server stands.
+    if (interrupted && !ok)
+        m_interrupted = true;
     if (PQstatus(m_conn) != CONNECTION_OK) {
         setError(DbErrorCode::SessionFailed, QStringLiteral("Forbindelsen til databaseserveren er brutt"),
                  QString::fromUtf8(PQerrorMessage(m_conn)).trimmed());

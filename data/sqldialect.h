@@ -45,6 +45,9 @@ public:
     virtual QString collate(bool caseInsensitive) const = 0;
     // One term of an ORDER BY: NULLs come first in ascending order on both engines.
     virtual QString orderTerm(const QString &expression, bool descending) const = 0;
+    // Every index ends in the row identity, ascending, without naming it: naming it again
+    // only makes each entry wider (and a count of the whole table then prefers another).
+    virtual bool indexesEndInRowId() const { return false; }
     // A column reference that the planner must not use an index for: keeps filter terms
     // from stealing the index that gives the order of a paged read.
     virtual QString noIndex(const QString &expression) const = 0;

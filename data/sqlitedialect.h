@@ -25,6 +25,7 @@ public:
                                 QVariantList &params) const override;
     // FTS5 reads a term's rows as it goes.
     bool textCandidatesComeOneByOne() const override { return true; }
+    bool indexesEndInRowId() const override { return true; }
     qint64 textIndexBytes(DbEngine &engine, const QString &table, const QStringList &columns) const override;
 
 protected:

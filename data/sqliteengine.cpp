@@ -259,6 +259,28 @@ bool SqliteEngine::openReadOnly(const QString &path)
     return false;
 }
 
+int SqliteEngine::askInterrupt(void *engine)
+{
+    // Called every few thousand steps of a statement: the check itself (which may look at a
+    // window's keys) is asked at most every 20 ms.
+    auto *e = static_cast<SqliteEngine *>(engine);
+    if (!e->m_interrupt || (e->m_interruptAsked.isValid() && e->m_interruptAsked.elapsed() < 20))
+        return 0;
+    e->m_interruptAsked.start();
+    if (!e->m_interrupt())
+        return 0;
+    e->m_interrupted = true;
+    return 1;
+}
+
+void SqliteEngine::setInterruptCheck(std::function<bool()> check)
+{
+    DbEngine::setInterruptCheck(std::move(check));
+    m_interruptAsked.invalidate();
+    if (m_db)
+        sqlite3_progress_handler(m_db, m_interrupt ? 4000 : 0, m_interrupt ? &SqliteEngine::askInterrupt : nullptr, this);
+}
+
 void SqliteEngine::close()
 {
     for (sqlite3_stmt *st : std::as_const(m_statements))

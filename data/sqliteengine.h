@@ -4,6 +4,7 @@
 // connection, and SQLite's result codes become the error window's codes.
 #include "dbengine.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 
 struct sqlite3;
@@ -24,6 +25,7 @@ public:
     QString versionText() const override;
     QString path() const { return m_path; }
     bool isReadOnly() const override { return m_readOnly; }
+    void setInterruptCheck(std::function<bool()> check) override;
 
     bool exec(const QString &sql, const QVariantList &params = {}, qint64 *changes = nullptr) override;
     bool query(const QString &sql, const QVariantList &params,
@@ -56,4 +58,6 @@ private:
     QString m_path;
     bool m_readOnly = false;
     QHash<QString, sqlite3_stmt *> m_statements;
+    QElapsedTimer m_interruptAsked;   // when the interrupt check was last asked
+    static int askInterrupt(void *engine);
 };

@@ -138,11 +138,11 @@ private slots:
         QVERIFY(drop(m_form->BeskrivelseMemo, {file("skade.png", photo), file("brev.txt", letter)}));
         QCOMPARE(listed(), (QStringList{"skade.png", "brev.txt"}));
         QCOMPARE(m_form->BeskrivelseMemo->toPlainText(), QString());
-        QCOMPARE(panel().VedleggListe->iconSize(), QSize(48, 48));
+        QCOMPARE(panel().VedleggListe->iconSize(), QSize(40, 40));
         const QImage thumb = panel().VedleggListe->topLevelItem(0)->icon(0).pixmap(64, 64).toImage();
         QCOMPARE(thumb.pixelColor(thumb.width() / 2, thumb.height() / 2), QColor(Qt::darkRed));
         QCOMPARE(panel().VedleggListe->topLevelItem(1)->text(1), QString("%1 B").arg(letter.size()));
-        QVERIFY(panel().VedleggListe->topLevelItem(0)->text(2).startsWith("TESTER "));
+        QCOMPARE(panel().VedleggListe->topLevelItem(0)->text(2), "TESTER " + QDate::currentDate().toString("dd.MM.yy"));
         QCOMPARE(rekl().State(), TableState::Browse);
 
         // Another complaint shows its own files: none. Back again, both.
@@ -250,8 +250,7 @@ private slots:
         const QTreeWidgetItem *top = h->topLevelItem(0);
         QCOMPARE(top->text(1), "TESTER");
         QCOMPARE(top->text(2), "Status");
-        QCOMPARE(top->text(3), "Registrert");
-        QCOMPARE(top->text(4), "Under behandling");
+        QCOMPARE(top->text(3), "Registrert → Under behandling");
         QVERIFY(top->font(2).bold());
         QCOMPARE(top->foreground(2).color(), QColor(0, 128, 0));
         // Nothing in the window edits the history.

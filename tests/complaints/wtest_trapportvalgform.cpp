@@ -2,6 +2,7 @@
 // and driven with clicks: the addresses and the composed text, hand edits, the printout read
 // back from its PDF, and both ways of sending, for real through the e-mail window to the test
 // mail server.
+#include "attachmentstore.h"
 #include "complaintwindowtest.h"
 #include "../print/pdftools.h"
 
@@ -168,6 +169,21 @@ private slots:
         m_record.reset();
         m_mail.reset();
         closeRegister();
+    }
+
+    void theReportListsTheComplaintsFiles()
+    {
+        AttachmentStore store(*m_engine);
+        QVERIFY(store.Add(1, "sprekk.jpg", QByteArray(2048, 'j'), "KH"));
+        QVERIFY(store.Add(1, "brev fra kunden.pdf", QByteArray(300, 'p'), "KH"));
+        QVERIFY(store.Add(2, "annet avvik.txt", "x", "OL"));
+        pageTo(1);
+        openReport();
+        QVERIFY2(reportText().endsWith("Bilder\n\nVEDLEGG:\nsprekk.jpg (2.0 kB)\nbrev fra kunden.pdf (300 B)"),
+                 qPrintable(reportText()));
+        tick(m_report->CheckBox2); // documentation off: the files stay listed
+        QVERIFY2(reportText().endsWith("i to pakker\n\nVEDLEGG:\nsprekk.jpg (2.0 kB)\nbrev fra kunden.pdf (300 B)"),
+                 qPrintable(reportText()));
     }
 
     void showFillsTheAddressesAndComposes()

@@ -5,6 +5,7 @@
 #include "table.h"
 #include "tablebackends.h"
 
+#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 using namespace tablebackends;
@@ -76,10 +77,15 @@ TEST_P(LaterIndexes, AnOldRegisterGetsThemOnceStepByStepAndAStopKeepsWhatIsBuilt
     ASSERT_TRUE(engine->missingLaterIndexes(def, missing));
     ASSERT_EQ(missing.size(), later);
 
+    // Asked before each step and while an index is built: each step is seen once here.
     QList<int> seen;
+    auto see = [&](int done) {
+        if (seen.isEmpty() || seen.last() != done)
+            seen << done;
+    };
     EXPECT_FALSE(engine->buildLaterIndexes(def, [&](int done, int total) {
         EXPECT_EQ(total, later);
-        seen << done;
+        see(done);
         return done < 2;
     }));
     EXPECT_EQ(engine->lastError().message, QStringLiteral("Avbrutt"));
@@ -90,7 +96,7 @@ TEST_P(LaterIndexes, AnOldRegisterGetsThemOnceStepByStepAndAStopKeepsWhatIsBuilt
 
     seen.clear();
     EXPECT_TRUE(engine->buildLaterIndexes(def, [&](int done, int total) {
-        seen << done;
+        see(done);
         EXPECT_EQ(total, later - 2);
         return true;
     }));
@@ -106,6 +112,57 @@ TEST_P(LaterIndexes, AnOldRegisterGetsThemOnceStepByStepAndAStopKeepsWhatIsBuilt
     ASSERT_TRUE(t.SetFilter(QStringLiteral("aktiv<5")));
     ASSERT_TRUE(t.SetFiltered(true));
     EXPECT_EQ(t.RecordCount(), 23);
+}
+
+TEST_P(LaterIndexes, AStopReachesIntoALongStatementAndTheConnectionGoesOn)
+{
+    // A statement of seconds: stopped within a moment of the check saying so, failing as
+    // interrupted, and the connection answers the next statement as before.
+    const QString slow = GetParam() == Backend::SQLite
+        ? QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 1000000000) "
+                         "SELECT COUNT(*) FROM c")
+        : QStringLiteral("SELECT pg_sleep(30)");
+    int asked = 0;
+    engine->setInterruptCheck([&] { return ++asked >= 3; });
+    QElapsedTimer clock;
+    clock.start();
+    QVariant v;
+    EXPECT_FALSE(engine->queryValue(slow, {}, v));
+    EXPECT_TRUE(engine->interrupted());
+    EXPECT_GE(asked, 3);
+    EXPECT_LT(clock.elapsed(), 5000);
+    engine->setInterruptCheck({});
+    EXPECT_FALSE(engine->interrupted());
+    ASSERT_TRUE(engine->queryValue(QStringLiteral("SELECT 41 + 1"), {}, v));
+    EXPECT_EQ(v.toInt(), 42);
+}
+
+TEST_P(LaterIndexes, EscWhileAnIndexIsBuiltUndoesThatStepAndTheNextStartBuildsIt)
+{
+    // Enough rows that building one index takes more than one look at the check.
+    makeOldRegister();
+    ASSERT_TRUE(engine->exec(QStringLiteral("INSERT INTO reklamasjon (id, aktiv, kunde) SELECT 1000 + g, g % 11, 'Kunde ' || g FROM ")
+                             + (GetParam() == Backend::SQLite
+                                    ? QStringLiteral("(WITH RECURSIVE s(g) AS (SELECT 1 UNION ALL SELECT g + 1 FROM s WHERE g < 200000) SELECT g FROM s)")
+                                    : QStringLiteral("generate_series(1, 200000) g"))));
+    ASSERT_TRUE(engine->ensureTable(def));
+    int calls = 0;
+    // The first look before the first step lets it start; the next, during it, stops it.
+    const bool built = engine->buildLaterIndexes(def, [&](int done, int) { return done == 0 && ++calls < 2; });
+    QList<IndexDef> missing;
+    ASSERT_TRUE(engine->missingLaterIndexes(def, missing));
+    EXPECT_FALSE(built);
+    EXPECT_EQ(engine->lastError().message, QStringLiteral("Avbrutt"));
+    // SQLite asks within the first index; a server that built it before the first look
+    // (20 ms) stops before the second instead.
+    if (GetParam() == Backend::SQLite)
+        EXPECT_EQ(missing.size(), later) << "the stopped step kept its index";
+    else
+        EXPECT_GE(missing.size(), later - 1);
+    EXPECT_TRUE(engine->buildLaterIndexes(def));
+    ASSERT_TRUE(engine->missingLaterIndexes(def, missing));
+    EXPECT_TRUE(missing.isEmpty());
+    EXPECT_EQ(uniqueIndexes(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, LaterIndexes, testing::ValuesIn(all()), name);

@@ -28,6 +28,8 @@
 #include "tkalkulatorform.h"
 #include "tsysinfoform.h"
 #include "tjaneiform.h"
+#include "timportform.h"
+#include "tkodelisteform.h"
 #include "treklamasjonform.h"
 #include "trekldata.h"
 #include "treklstatusform.h"
@@ -130,6 +132,45 @@ std::unique_ptr<TDataFiler> createDataModule()
 // PrintForm, Aliasdialog, JaNeiForm, InputForm, FirmaForm, ReklStatusForm, ErrorForm,
 // KalkulatorForm, SendSMTPForm. They belong to the main window, so that the window system
 // keeps them with it and they go when it goes.
+// The windows for learning from the complaints: the code lists of their classification, opened
+// from the menu and from the record window.
+void createAnalysisWindows(TReklamasjonform &mainForm)
+{
+    auto *codeLists = new TKodelisteForm([]() -> DbEngine * {
+        Table *t = DataFiler ? DataFiler->ReklamasjonTable : nullptr;
+        return t && t->Active() ? t->Engine() : nullptr;
+    }, &mainForm);
+    auto show = [codeLists] {
+        codeLists->show();
+        codeLists->raise();
+        codeLists->activateWindow();
+    };
+    auto *action = new QAction(QStringLiteral("&Kodelister for klassifisering"), &mainForm);
+    action->setObjectName(QStringLiteral("Kodelister1"));
+    mainForm.Muligheter1->addAction(action);
+    QObject::connect(action, &QAction::triggered, codeLists, show);
+    auto complaints = []() -> DbEngine * {
+        Table *t = DataFiler ? DataFiler->ReklamasjonTable : nullptr;
+        return t && t->Active() ? t->Engine() : nullptr;
+    };
+    auto *importForm = new TImportForm(complaints, [] {
+        if (DataFiler && DataFiler->ReklamasjonTable->Active())
+            DataFiler->ReklamasjonTable->Refresh();
+    }, &mainForm);
+    auto *importAction = new QAction(QStringLiteral("&Importer fra regneark (CSV)…"), &mainForm);
+    importAction->setObjectName(QStringLiteral("Importer1"));
+    mainForm.Fil1->insertAction(mainForm.Eksportertabell1, importAction);
+    QObject::connect(importAction, &QAction::triggered, importForm, [importForm] {
+        importForm->show();
+        importForm->raise();
+        importForm->activateWindow();
+    });
+    if (rekldata) {
+        rekldata->Analyse->SetCodeListWindow(show);
+        QObject::connect(codeLists, &TKodelisteForm::CodesChanged, rekldata->Analyse, &TAvvikAnalyse::Reload);
+    }
+}
+
 void createWindows(TReklamasjonform &mainForm)
 {
     // Never shown: its creation sets the current user once more.
@@ -179,6 +220,7 @@ void createWindows(TReklamasjonform &mainForm)
     // The deadline reminder after the login opens its complaints in the record window.
     FristVarselForm = new TFristVarselForm(&mainForm);
     FristVarselForm->ShowRecord = [] { ShowRekldata(); };
+    createAnalysisWindows(mainForm);
 }
 
 void destroyWindows(std::unique_ptr<TReklamasjonform> &mainForm)

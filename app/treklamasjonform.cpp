@@ -14,7 +14,10 @@
 #include "log.h"
 #include "programname.h"
 #include "settings.h"
+#include "complaintanalysis.h"
 #include "table.h"
+#include "tkategorifilter.h"
+#include "tablecsv.h"
 #include "tableexport.h"
 #include "tableops.h"
 #include "taboutbox.h"
@@ -128,6 +131,11 @@ void TReklamasjonform::createListControls()
     // 193 pixels in the design's small font; a larger screen font must not cut the entries.
     ValgBox->setFixedWidth(qMax(193, ValgBox->sizeHint().width()));
 
+    KategoriBox = new TKategoriFilter([this]() -> DbEngine * {
+        Table *t = ComplaintTable();
+        return t && t->Active() ? t->Engine() : nullptr;
+    }, Panel1);
+
     StatusKnapp = new QPushButton(QStringLiteral("Status"), Panel1);
     StatusKnapp->setObjectName(QStringLiteral("StatusKnapp"));
     KalkisKnapp = flatButton(Panel1, QStringLiteral("KalkisKnapp"),
@@ -140,7 +148,8 @@ void TReklamasjonform::createListControls()
 
     for (QWidget *w : {static_cast<QWidget *>(DBNavigator1), static_cast<QWidget *>(LetEdit),
                        static_cast<QWidget *>(SmalLet), static_cast<QWidget *>(SpeedButton1),
-                       static_cast<QWidget *>(ValgBox), static_cast<QWidget *>(StatusKnapp),
+                       static_cast<QWidget *>(ValgBox), static_cast<QWidget *>(KategoriBox),
+                       static_cast<QWidget *>(StatusKnapp),
                        static_cast<QWidget *>(KalkisKnapp)})
         Panel1Layout->addWidget(w);
     Panel1Layout->addStretch(1);
@@ -172,6 +181,7 @@ void TReklamasjonform::createListControls()
     connect(SmalLet, &QToolButton::clicked, this, &TReklamasjonform::SmalLetClick);
     // A choice by the user; the show step runs the handler itself.
     connect(ValgBox, &QComboBox::activated, this, &TReklamasjonform::ValgBoxChange);
+    connect(KategoriBox, &QComboBox::activated, this, [this] { ValgBoxChange(ValgBox->currentIndex()); });
     connect(StatusKnapp, &QPushButton::clicked, this, &TReklamasjonform::Status1Click);
     connect(KalkisKnapp, &QToolButton::clicked, this, &TReklamasjonform::KalkisKnappClick);
 
@@ -303,10 +313,16 @@ void TReklamasjonform::ValgBoxChange(int index)
 {
     const QList<StatusFilterEntry> &entries = StatusFilterEntries();
     if (Table *t = ComplaintTable(); t && index == OverdueEntry) {
-        // Past the deadline as of today: the text is made anew each time it is chosen.
-        TableFilter(*t, ComplaintDeadline::OverdueFilter(QDate::currentDate()));
+        // Past the deadline as of today: the text is made anew each time it is chosen; a
+        // chosen category narrows it too.
+        TableFilter(*t, ClassificationFilterText(ComplaintDeadline::OverdueFilter(QDate::currentDate()),
+                                                 CodeList::Kategori, KategoriBox->Code()));
     } else if (Table *t = ComplaintTable(); t && index >= 0 && index < entries.size()) {
-        if (entries[index].filter.isEmpty()) {
+        // A chosen category narrows the entry's filter, through the same filter path.
+        const QString filter = ClassificationFilterText(entries[index].filter, CodeList::Kategori, KategoriBox->Code());
+        if (filter != entries[index].filter) {
+            TableFilter(*t, filter);
+        } else if (entries[index].filter.isEmpty()) {
             // The text stays, without effect. A pending edit that cannot be stored keeps the
             // filter in force, and the user must be told so.
             if (!t->SetFiltered(false))
@@ -521,13 +537,30 @@ void TReklamasjonform::Eksportertabell1Click()
     Table *t = ComplaintTable();
     if (!t)
         return;
-    // A plain save dialog: no type filter, no default extension, no question before an
-    // existing file is replaced.
-    const QString name = QFileDialog::getSaveFileName(this, QString(), QString(), QString(), nullptr,
-                                                      QFileDialog::DontConfirmOverwrite);
+    // The text format first and as it always was: no default extension, no question before
+    // an existing file is replaced. The spreadsheet format proposes its own name and extension.
+    const QString textFilter = QStringLiteral("Tekst (tabulatorseparert) (*)");
+    const QString csvFilter = QStringLiteral("CSV (UTF-8) (*.csv)");
+    QFileDialog dialog(this);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setNameFilters({textFilter, csvFilter});
+    dialog.selectNameFilter(textFilter);
+    connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, csvFilter, t](const QString &filter) {
+        const bool csv = filter == csvFilter;
+        dialog.setDefaultSuffix(csv ? QStringLiteral("csv") : QString());
+        if (csv)
+            dialog.selectFile(t->TableName() + QStringLiteral(".csv"));
+    });
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const QString name = dialog.selectedFiles().first();
     if (name.isEmpty())
         return;
-    TableExportText(*t, name.left(255));
+    if (dialog.selectedNameFilter() == csvFilter)
+        TableExportCsv(*t, name);
+    else
+        TableExportText(*t, name.left(255));
 }
 
 void TReklamasjonform::Avslutt1Click()

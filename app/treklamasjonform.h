@@ -15,6 +15,7 @@
 
 class DBGrid;
 class QComboBox;
+class TKategoriFilter;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -51,6 +52,8 @@ public:
     QToolButton *SmalLet = nullptr;
     QToolButton *SpeedButton1 = nullptr;
     QComboBox *ValgBox = nullptr;
+    // Narrows the status filter to one category of the complaints' classification.
+    TKategoriFilter *KategoriBox = nullptr;
     // The filter entry after the status entries, and the ground of its rows in the list.
     static constexpr int OverdueEntry = 6;
     static QString OverdueEntryText() { return QStringLiteral("Over fristen"); }

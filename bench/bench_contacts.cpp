@@ -138,7 +138,8 @@ void run(DbEngine &program, DbEngine &raw)
     };
 
     // The register's tables are opened with the data module at start; showing the window
-    // reads the first screen of companies and the first company's contacts.
+    // reads the current company into its fields and the company's contacts into the grid,
+    // which also wants their number for its scroll bar.
     if (!TableOpen(firma) || !TableOpen(kontakt))
         die("open");
     measure("open register", 15,
@@ -147,16 +148,19 @@ void run(DbEngine &program, DbEngine &raw)
                 if (!firma.Refresh() || !firma.First())
                     die("first");
                 QList<QVariantList> r;
-                firma.ReadRows(1, 20, r);
                 kontakt.ReadRows(1, 20, r);
             },
             [&] {
-                QVariant nr;
-                // In the name index's own collation and order, so that the index gives the rows.
+                // In the name index's own collation and order, so that the index gives the row.
                 const QString byName = " ORDER BY " + d.orderTerm(q("Navn") + d.collate(false), false);
-                raw.queryValue("SELECT " + q("Nr") + " FROM " + q("Lever") + byName + d.limit(1), {}, nr);
-                rows("SELECT * FROM " + q("Lever") + byName + d.limit(20), {});
+                QVariant nr;
+                raw.query("SELECT * FROM " + q("Lever") + byName + d.limit(1), {}, [&](const QVariantList &row) {
+                    nr = row.value(2 + FindTableDef("FirmaTable")->fieldIndex("Nr"));
+                    return false;
+                });
                 rows("SELECT * FROM " + q("Kontakt") + " WHERE " + q("Nr") + " = ?" + d.limit(20), {nr});
+                QVariant n;
+                raw.queryValue("SELECT COUNT(*) FROM " + q("Kontakt") + " WHERE " + q("Nr") + " = ?", {nr}, n);
             });
 
     const QString none = QStringLiteral("INGEN SLIK TEKST");
@@ -185,7 +189,9 @@ void run(DbEngine &program, DbEngine &raw)
             },
             [&] {
                 QVariant top, taken;
-                raw.queryValue("SELECT MAX(" + q("Nr") + ") FROM " + q("Lever") + " WHERE " + q("Kunde") + " = ?",
+                // The highest customer number from the top of the number index.
+                raw.queryValue("SELECT " + q("Nr") + " FROM " + q("Lever") + " WHERE " + q("Kunde") + " = ? ORDER BY "
+                                   + q("Nr") + " DESC" + d.limit(1),
                                {d.toDb(QVariant(true))}, top);
                 raw.queryValue("SELECT COUNT(*) FROM " + q("Lever") + " WHERE " + q("Nr") + " = ?", {top.toLongLong() + 1}, taken);
             });

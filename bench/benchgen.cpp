@@ -267,6 +267,11 @@ int main(int argc, char **argv)
                 else if (nm == QLatin1String("Leverandor")) v << qlonglong(!customer);
                 else if (nm == QLatin1String("Poststed")) v << QString::fromUtf8(pick(r, kPlace)).left(fd->size);
                 else if (nm == QLatin1String("Postnr")) v << QString::number(1000 + r.below(9000));
+                else if (nm == QLatin1String("E_Mail")) {
+                    // An address, drawn after the same draws as before so the rest stays the same.
+                    generic(*fd, r, i);
+                    v << QStringLiteral("post@firma%1.no").arg(customer ? 12001 + i : 20001 + i);
+                }
                 else v << generic(*fd, r, i);
             }
             f.insert(v);

@@ -152,8 +152,10 @@ TRapportValgForm::TRapportValgForm(QWidget *parent, Trekldata *record, TDataFile
     QFont courier(QStringLiteral("Courier New"), 10);
     courier.setStyleHint(QFont::TypeWriter);
     RapportMemo->setFont(courier);
-    RapportMemo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // A vertical scroll bar only: long lines wrap on the screen and stay whole in the text.
+    RapportMemo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     RapportMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    RapportMemo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     RapportMemo->setGeometry(4, 4, ClientWidth - 8, ClientHeight - 248);
 
     connect(BitBtn1, &QPushButton::clicked, this, &TRapportValgForm::BitBtn1Click);

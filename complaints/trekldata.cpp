@@ -64,6 +64,8 @@ Trekldata::Trekldata(QWidget *parent, TDataFiler *data)
     connect(SpeedButton3, &QToolButton::clicked, this, &Trekldata::SpeedButton3Click);
     connect(KalkisKnapp, &QToolButton::clicked, this, &Trekldata::KalkisKnappClick);
 
+    Analyse = new TAvvikAnalyse(Panel5);
+    Panel5Layout->insertWidget(1, Analyse);
     updateButtons();
     bindData();
     if (!rekldata)
@@ -82,6 +84,8 @@ void Trekldata::bindData()
     SporingPanel->SetData(m_data);
     DataSource *source = m_data->ReklamasjonSource;
     DBNavigator1->SetDataSource(source);
+    KeepClassificationWithComplaints(*m_data->ReklamasjonTable);
+    Analyse->Bind(source);
 
     const struct {
         DBEdit *edit;

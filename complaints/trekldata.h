@@ -7,6 +7,8 @@
 #include "tsporingpanel.h"
 #include "ui_trekldata.h"
 
+#include "tavvikanalyse.h"
+
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -34,6 +36,9 @@ public:
     void SetReportWindow(std::function<void()> show);
     void SetCompanyRegister(std::function<void()> show);
     void SetCalculator(std::function<void()> show);
+
+    // Classification, cost of non-quality and the similar-case line of the complaint.
+    TAvvikAnalyse *Analyse = nullptr;
 
     // Moves the lookup's list table to the record the complaint names, as a click on the
     // lookup does: focus, open the list, close it without a pick (which runs the close-up

@@ -1,5 +1,7 @@
 #include "treklstatusform.h"
 
+#include "tparetoview.h"
+
 #include "complaintstatus.h"
 #include "datasource.h"
 #include "log.h"
@@ -20,6 +22,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QSplitter>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -38,6 +41,9 @@ TReklStatusForm::TReklStatusForm(QWidget *parent, TDataFiler *data) : QMainWindo
     QMenu *fil = menuBar()->addMenu(QStringLiteral("&Fil"));
     Eksporter1 = fil->addAction(QStringLiteral("&Eksporter (CSV)"), this, &TReklStatusForm::Eksporter1Click);
     Eksporter1->setObjectName(QStringLiteral("Eksporter1"));
+    EksporterPareto1 = fil->addAction(QStringLiteral("Eksporter &Pareto og kostnader (CSV)"), this,
+                                      &TReklStatusForm::EksporterPareto1Click);
+    EksporterPareto1->setObjectName(QStringLiteral("EksporterPareto1"));
     LagrePng1 = fil->addAction(QStringLiteral("Lagre diagram som &PNG"), this, &TReklStatusForm::LagrePng1Click);
     LagrePng1->setObjectName(QStringLiteral("LagrePng1"));
     LagreSvg1 = fil->addAction(QStringLiteral("Lagre diagram som &SVG"), this, &TReklStatusForm::LagreSvg1Click);
@@ -99,9 +105,14 @@ TReklStatusForm::TReklStatusForm(QWidget *parent, TDataFiler *data) : QMainWindo
     gridColumn->addWidget(Grid);
     gridColumn->addStretch(1);
     Views->addWidget(gridPane);
-    Chart = new StatusChart(Views);
+    ViewTabs = new QTabWidget(Views);
+    ViewTabs->setObjectName(QStringLiteral("ViewTabs"));
+    Chart = new StatusChart(ViewTabs);
     Chart->setMinimumSize(300, 300);
-    Views->addWidget(Chart);
+    ViewTabs->addTab(Chart, QStringLiteral("Status"));
+    Pareto = new TParetoView(ViewTabs);
+    ViewTabs->addTab(Pareto, QStringLiteral("Pareto og kostnader"));
+    Views->addWidget(ViewTabs);
     Views->setStretchFactor(0, 0);
     Views->setStretchFactor(1, 1);
     Views->setChildrenCollapsible(false);
@@ -225,6 +236,7 @@ void TReklStatusForm::SummerStatus()
         for (int c = 0; c < GridColumns; ++c)
             Grid->item(r, c)->setText(rows[r][c]);
     Chart->Show(m_counts, year, filtered);
+    Pareto->Show(t && t->Active() ? t->Engine() : nullptr, year);
     if (!filtered)
         setWindowTitle(QStringLiteral("Reklamasjon status"));
 }
@@ -241,6 +253,18 @@ QString TReklStatusForm::askFileName(const QString &suffix, const QString &filte
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
     return dialog.selectedFiles().first();
+}
+
+void TReklStatusForm::EksporterPareto1Click()
+{
+    const QString path = askFileName(QStringLiteral("csv"), QString(), false);
+    if (path.isEmpty())
+        return;
+    QString why;
+    if (!Pareto->ExportCsv(path, &why)) {
+        WriteLog(QStringLiteral("FEIL: ") + why);
+        ShowTextFileFailure(why);
+    }
 }
 
 void TReklStatusForm::Eksporter1Click()

@@ -20,6 +20,9 @@ class StatusChart;
 class Table;
 class TDataFiler;
 
+class QTabWidget;
+class TParetoView;
+
 class TReklStatusForm : public QMainWindow {
     Q_OBJECT
 public:
@@ -44,6 +47,10 @@ public:
     // The views beside the grid; the chart of the year is the first.
     QSplitter *Views = nullptr;
     StatusChart *Chart = nullptr;
+    // The second view: the Pareto of the year and its cost of non-quality by month.
+    QTabWidget *ViewTabs = nullptr;
+    TParetoView *Pareto = nullptr;
+    QAction *EksporterPareto1 = nullptr;
 
     // The counts the grid and the chart show now.
     const StatusCounts &Counts() const { return m_counts; }
@@ -57,6 +64,7 @@ public slots:
     void LagrePng1Click();
     void LagreSvg1Click();
     void Lukk1Click();
+    void EksporterPareto1Click();
 
 protected:
     void showEvent(QShowEvent *event) override;

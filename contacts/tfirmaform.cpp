@@ -612,10 +612,6 @@ void TFirmaForm::SpeedButton4Click()
 {
     if (!bound())
         return;
-    if (ShowCustomerHours) {
-        ShowCustomerHours();
-        return;
-    }
     m_data->KundeTimerApen = true;
     {
         TKundeTimeForm hours(this, m_data);

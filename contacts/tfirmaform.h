@@ -55,9 +55,6 @@ public:
     DBLookupComboBox *KontoInn = nullptr, *KontoUt = nullptr;
     DBGrid *KGrid = nullptr;
 
-    // The customer hours window, opened modally for the current company; tests may replace it.
-    std::function<void()> ShowCustomerHours;
-
 public slots:
     void LagreLukkKnappClick();
     void FirmaSourceStateChange();

@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 TVelgFirmaVindu::TVelgFirmaVindu(QWidget *parent) : QDialog(parent)
@@ -64,6 +65,9 @@ void TVelgFirmaVindu::FormShow()
 void TVelgFirmaVindu::showEvent(QShowEvent *event)
 {
     FormShow();
+    // In the middle of the screen, whichever window asked.
+    if (QScreen *s = screen())
+        move(s->availableGeometry().center() - QPoint(width() / 2, height() / 2));
     QDialog::showEvent(event);
 }
 

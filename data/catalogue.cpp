@@ -82,6 +82,12 @@ struct TableBuilder {
         d.filtered = true;
         return *this;
     }
+    TableBuilder &linkedTo(const char *component, const char *field)
+    {
+        d.linkedComponent = text(component);
+        d.linkField = text(field);
+        return *this;
+    }
     TableBuilder &timeout(int ms) { d.requestTimeout = ms; return *this; }
     // A handler listed by event alone is named after the component and the event, without the
     // "On" of OnNewRecord and OnCalcFields.
@@ -147,6 +153,18 @@ QList<TableDef> buildCatalogue(bool own)
 #undef RK_FIELD
 #undef RK_FIELD_AS
 #undef RK_END
+    // Fields of a linked table become filterable on the table they are linked to.
+    for (const TableDef &linked : std::as_const(list)) {
+        if (linked.linkedComponent.isEmpty())
+            continue;
+        for (TableDef &target : list) {
+            if (target.component != linked.linkedComponent)
+                continue;
+            for (const FieldDef &f : linked.fields)
+                if (f.name.compare(linked.linkField, Qt::CaseInsensitive) != 0 && !target.field(f.name))
+                    target.linkedFields.append({f, linked.tableName, linked.linkField});
+        }
+    }
     return list;
 }
 

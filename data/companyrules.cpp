@@ -38,14 +38,27 @@ bool TDataFiler::nextCompanyNumber(Table &table, bool customer, qint64 ownRow, q
         where << SqlDialect::rowIdColumn() + QStringLiteral(" <> ?");
         params << ownRow;
     }
-    const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %1 DESC")
-                            .arg(nr, d.quote(table.TableName()), where.join(QStringLiteral(" AND ")))
-                        + d.limit(1);
-    QVariant v;
-    if (!db->queryValue(sql, params, v))
+    // With the highest number comes whether the one after it is held already (by a company
+    // of the other kind), so that the usual case is one statement.
+    const QString table_ = d.quote(table.TableName());
+    const QString sql = QStringLiteral("SELECT rk_t.rk_n, (SELECT COUNT(*) FROM %2 rk_o WHERE rk_o.%1 = rk_t.rk_n + 1 AND "
+                                       "rk_o.%4 <> ?) FROM (SELECT %1 AS rk_n FROM %2 WHERE %3 ORDER BY %1 DESC")
+                            .arg(nr, table_, where.join(QStringLiteral(" AND ")), SqlDialect::rowIdColumn())
+                        + d.limit(1) + QStringLiteral(") rk_t");
+    bool found = false;
+    qint64 top = 0;
+    bool afterTopHeld = true;
+    if (!db->query(sql, QVariantList{ownRow} + params, [&](const QVariantList &row) {
+            found = !row.value(0).isNull();
+            top = row.value(0).toLongLong();
+            afterTopHeld = row.value(1).toLongLong() > 0;
+            return false;
+        }))
         return false;
     const qint64 first = customer ? kFirstCustomer : kFirstSupplier;
-    next = v.isNull() ? first : qMax(first, v.toLongLong() + 1);
+    next = found ? qMax(first, top + 1) : first;
+    if (found && next == top + 1 && !afterTopHeld)
+        return true;
     // A customer number may be held by a company that is no longer a customer.
     for (int i = 0; i < kNumberTries; ++i) {
         bool free = false;

@@ -312,6 +312,9 @@ private:
             return unexpected(QStringLiteral("feltnavn"));
         const Token name = take();
         const FieldDef *f = m_def.field(name.text);
+        const LinkedFieldDef *linked = f ? nullptr : m_def.linkedField(name.text);
+        if (linked)
+            f = &linked->field;
         if (!f) {
             m_error = QStringLiteral("Ukjent felt '%1' i posisjon %2").arg(name.text).arg(name.pos);
             return false;
@@ -327,6 +330,10 @@ private:
         node.kind = FilterNode::Kind::Compare;
         node.field = f->name;
         node.fieldType = f->type;
+        if (linked) {
+            node.linkedTable = linked->table;
+            node.linkKey = linked->key;
+        }
         static const QStringList ops = {QStringLiteral("="), QStringLiteral("<>"),
                                         QStringLiteral("<"), QStringLiteral("<="),
                                         QStringLiteral(">"), QStringLiteral(">=")};
@@ -489,11 +496,42 @@ bool ParseFilter(const QString &text, const TableDef &def, FilterNode &out, QStr
     return true;
 }
 
+namespace {
+
+QString quoteIdentifier(const QString &name)
+{
+    QString q = name;
+    q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+// A field of a linked table: the records whose key is among the linked rows that match. A
+// blank field there also holds for a record without a linked row.
+QString linkedCompareSql(const FilterNode &n, const QString &keyColumn, QVariantList &params)
+{
+    const QString table = quoteIdentifier(n.linkedTable);
+    const QString key = quoteIdentifier(n.linkKey);
+    const QString col = quoteIdentifier(n.field);
+    const bool blank = (n.fieldType == FieldType::String || n.fieldType == FieldType::Memo)
+                       && n.value.toString().isEmpty() && n.op == FilterNode::Op::Eq;
+    if (blank) {
+        FilterNode filled = n;
+        filled.op = FilterNode::Op::Ne;
+        return QStringLiteral("%1 NOT IN (SELECT %2 FROM %3 WHERE %2 IS NOT NULL AND %4)")
+            .arg(keyColumn, key, table, compareSql(filled, col, params));
+    }
+    return QStringLiteral("%1 IN (SELECT %2 FROM %3 WHERE %4)").arg(keyColumn, key, table, compareSql(n, col, params));
+}
+
+} // namespace
+
 QString FilterToSql(const FilterNode &n, const std::function<QString(const QString &field)> &column,
                     QVariantList &params)
 {
     switch (n.kind) {
     case FilterNode::Kind::Compare:
+        if (!n.linkedTable.isEmpty())
+            return linkedCompareSql(n, column(n.linkKey), params);
         return compareSql(n, column(n.field), params);
     case FilterNode::Kind::Not:
         if (n.children.empty())

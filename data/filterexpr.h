@@ -14,7 +14,8 @@
 //   op      := = | <> | < | <= | > | >=
 //   value   := number | 'text' ('' inside for a quote) | TRUE | FALSE
 // Dates and times are quoted: 'dd.mm.yyyy', 'dd.mm.yyyy hh:mm[:ss]', and 'hh:mm[:ss]' for a
-// time field.
+// time field. A field of a table linked to this one by a key (a complaint's "kategori") is
+// named as if it were the table's own.
 #include "tabledef.h"
 
 #include <QString>
@@ -35,6 +36,9 @@ struct FilterNode {
     Op op = Op::Eq;
     QVariant value;                 // qlonglong/double, QString, bool, QDate, QDateTime, QTime
     bool wholeDay = false;          // a date without time against a date-time field
+    // A field of a linked table (TableDef::linkedFields): its table and the link field.
+    QString linkedTable;
+    QString linkKey;
 
     // And, Or: two or more operands; Not: one.
     std::vector<FilterNode> children;

@@ -13,3 +13,11 @@ const FieldDef *TableDef::field(const QString &name) const
     const int i = fieldIndex(name);
     return i < 0 ? nullptr : &fields[i];
 }
+
+const LinkedFieldDef *TableDef::linkedField(const QString &name) const
+{
+    for (const LinkedFieldDef &l : linkedFields)
+        if (l.field.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &l;
+    return nullptr;
+}

@@ -66,6 +66,14 @@ struct HandlerDef {
     QString handler;
 };
 
+// A field of another table linked to this one by a key of the same name on both (a complaint's
+// classification, linked by its id): filters may name it as if it were this table's own.
+struct LinkedFieldDef {
+    FieldDef field;
+    QString table;             // the linked table's name in the database
+    QString key;               // the link field, the same name on both
+};
+
 struct TableDef {
     QString component;         // "ReklamasjonTable"
     QString tableName;         // "reklamasjon"
@@ -84,7 +92,13 @@ struct TableDef {
     QList<HandlerDef> events;  // the same bindings with their events
     QList<FieldDef> fields;
     QList<IndexDef> indexes;
+    // This table's fields are linked to another's records: its component and the link field.
+    QString linkedComponent;
+    QString linkField;
+    // The fields of tables linked to this one (filled from their linkedComponent).
+    QList<LinkedFieldDef> linkedFields;
 
     const FieldDef *field(const QString &name) const; // by name, without regard to case
     int fieldIndex(const QString &name) const;        // -1 when missing
+    const LinkedFieldDef *linkedField(const QString &name) const; // by name, without regard to case
 };

@@ -127,6 +127,7 @@ SmtpResult SendSmtpMessage(const SmtpServer &server, const QString &sender,
 SmtpResult SendSmtpMessageInBackground(const SmtpServer &server, const QString &sender,
                                        const QStringList &recipients, const QByteArray &message)
 {
+    initCurlOnce(); // on the calling thread: libcurl's set-up is not for two threads at once
     SmtpResult result;
     QEventLoop loop;
     QObject guard;

@@ -3,7 +3,7 @@ given range, optionally explicit FTPS (AUTH TLS, protected data channel required
 throttled data channel, so that a test can stop the server in the middle of a transfer.
 
 /usr/bin/python3 ftpserver.py --port P --root DIR --user U --password PW
-    [--passive LOW-HIGH] [--tls CERT KEY] [--read-limit BYTES_PER_SECOND]
+    [--passive LOW-HIGH] [--tls CERT KEY] [--read-limit BYTES_PER_SECOND] [--read-only]
 Prints "ready" on standard output once it listens.
 """
 import argparse
@@ -25,11 +25,12 @@ def main():
     p.add_argument("--passive")
     p.add_argument("--tls", nargs=2, metavar=("CERT", "KEY"))
     p.add_argument("--read-limit", type=int, default=0)
+    p.add_argument("--read-only", action="store_true")
     a = p.parse_args()
 
     logging.basicConfig(level=logging.WARNING)
     authorizer = DummyAuthorizer()
-    authorizer.add_user(a.user, a.password, a.root, perm="elradfmwMT")
+    authorizer.add_user(a.user, a.password, a.root, perm="elr" if a.read_only else "elradfmwMT")
 
     if a.tls:
         from pyftpdlib.handlers import TLS_DTPHandler, TLS_FTPHandler

@@ -252,8 +252,8 @@ private slots:
             for (QAction *a : menu->menu()->actions())
                 items << (a->isSeparator() ? QStringLiteral("-") : a->text());
         }
-        QCOMPARE(items, (QStringList{"&Fil", "&Eksporter (CSV)", "Lagre diagram som &PNG", "Lagre diagram som &SVG",
-                                     "-", "&Lukk vindu"}));
+        QCOMPARE(items, (QStringList{"&Fil", "&Eksporter (CSV)", "Eksporter &Pareto og kostnader (CSV)",
+                                     "Lagre diagram som &PNG", "Lagre diagram som &SVG", "-", "&Lukk vindu"}));
         m_form->Lukk1->trigger();
         QVERIFY(!m_form->isVisible());
         // Closed meanwhile (the idle timer closes every table): shown again, it opens it.

@@ -158,8 +158,9 @@ TEST_F(CompanyDescription, LongNoteAndContactsRunOverPagesWithTheirHeadings)
         const auto heading = pdftools::find(words, "NOTAT:", p);
         ASSERT_GT(heading.page, 0) << "page " << p;
         for (const pdftools::Word &w : words)
-            if (w.page == p && w.text.startsWith("Notatlinje"))
+            if (w.page == p && w.text.startsWith("Notatlinje")) {
                 EXPECT_GT(w.yMin, heading.yMin);
+            }
     }
     EXPECT_GE(pagesWith("NOTAT:"), 2);
     // Every page with contacts starts them under the heading, and the columns line up.

@@ -329,6 +329,54 @@ private slots:
         QCOMPARE(sent, (QStringList{"post@alfa.no|||", "kari@alfa.no|||"}));
     }
 
+    void badInputGetsAClearResultAndLosesNothing()
+    {
+        // A name longer than its field stops at the field's size; an organisation number and
+        // an account with letters are texts and are stored as typed.
+        m_form->KontaktBok->setCurrentWidget(m_form->TabSheet1);
+        m_form->DBEdit1->selectAll();
+        QTest::keyClicks(m_form->DBEdit1, QString(40, 'N'));
+        QCOMPARE(m_form->DBEdit1->text(), QString(30, 'N'));
+        m_form->KontaktBok->setCurrentWidget(m_form->LevTab);
+        auto *orgnr = m_form->LevTab->findChild<DBEdit *>("DBEdit16");
+        auto *konto = m_form->LevTab->findChild<DBEdit *>("DBEdit15");
+        auto *nr = m_form->LevTab->findChild<DBEdit *>("DBEdit13");
+        QVERIFY(orgnr && konto && nr);
+        orgnr->setFocus();
+        QTest::keyClicks(orgnr, "NO 987 654 321 MVA");
+        konto->setFocus();
+        QTest::keyClicks(konto, "DNB 1234.567890");
+        QTest::mouseClick(m_form->LagreLukkKnapp, Qt::LeftButton);
+        QVariant v;
+        const SqlDialect &d = m_engine->dialect();
+        QVERIFY(m_engine->queryValue("SELECT " + d.quote("OrgNr") + " || '|' || " + d.quote("Bankkonto") + " || '|' || "
+                                         + d.quote("Navn") + " FROM " + d.quote("Lever") + " WHERE " + d.quote("Nr")
+                                         + " = 12001",
+                                     {}, v));
+        QCOMPARE(v.toString(), "NO 987 654 321 MVA|DNB 1234.567890|" + QString(30, 'N'));
+
+        // A number too large for its field, or with letters, is never stored as something
+        // else: the field refuses it and the company keeps its number.
+        m_form->show();
+        m_form->KontaktBok->setCurrentWidget(m_form->LevTab);
+        nr->setFocus();
+        nr->selectAll();
+        QTest::keyClicks(nr, "99999999999");
+        QTest::keyClicks(nr, "x");
+        m_onModal = [](QWidget *w) {
+            w->close();
+            return true;
+        };
+        QTest::mouseClick(m_form->LagreLukkKnapp, Qt::LeftButton);
+        QVERIFY(m_engine->queryValue("SELECT COUNT(*) FROM " + d.quote("Lever") + " WHERE " + d.quote("Nr") + " = 12001",
+                                     {}, v));
+        QCOMPARE(v.toInt(), 1);
+        QVERIFY(!nr->text().contains('x'));
+        QCOMPARE(df().FirmaTableNr->AsInteger(), qint64(12001));
+        takeModals();
+        df().FirmaTable->Cancel();
+    }
+
     void saveAndClosePostsAndKeepsThePlacement()
     {
         m_form->move(140, 120);

@@ -40,13 +40,15 @@ QStringList names(const TableDef &t)
 TEST(Catalogue, NamesAreCompleteAndUnique)
 {
     const QList<TableDef> &all = TableCatalogue();
-    ASSERT_EQ(all.size(), 31);
+    // The suite's 31 tables, then the program's own two.
+    ASSERT_EQ(all.size(), 33);
 
     const QStringList tables = {"reklamasjon", "Lever", "Kontakt", "Ansatt", "TIMER", "STDJOBB",
                                 "Utstyr", "KABEL", "DOKUMENT", "bilder", "VAREUTAK", "Varer",
                                 "Varer2", "butikk", "i99", "iv99", "element", "elemvare",
                                 "KONTOER", "POSTER", "KM", "REISER", "UTLEGG", "PROSJEKT",
-                                "SYSTEMER", "o99", "ov99", "f99", "fv99", "t99", "tv99"};
+                                "SYSTEMER", "o99", "ov99", "f99", "fv99", "t99", "tv99",
+                                "reklkode", "reklanalyse"};
     QStringList got;
     for (const TableDef &t : all)
         got << t.tableName;
@@ -126,8 +128,10 @@ TEST(Catalogue, IndexesLinksAndFiltersPointAtRealFields)
     EXPECT_TRUE(rek.indexes[0].unique);
     EXPECT_FALSE(rek.indexes[0].buildLater);
     // The rest serve the status filter: the filter column alone, and the filter column before
-    // each column the list sorts by (and the status summary's date index), all left to the one-off build on an existing register.
-    QStringList counting;
+    // each column the list sorts by (and the status summary's date index), all left to the
+    // one-off build on an existing register. The similar-case count of the record window
+    // looks up customer, supplier and lot by date.
+    QStringList counting, similar;
     for (qsizetype i = 1; i < rek.indexes.size(); ++i) {
         const IndexDef &x = rek.indexes[i];
         EXPECT_TRUE(x.buildLater) << x.name.toStdString();
@@ -138,10 +142,13 @@ TEST(Catalogue, IndexesLinksAndFiltersPointAtRealFields)
             continue;
         }
         ASSERT_FALSE(x.fields.isEmpty());
-        EXPECT_EQ(x.fields.first(), "aktiv") << x.name.toStdString();
-        counting << x.fields.mid(1).join(QLatin1Char(';'));
+        if (x.fields.first() == "aktiv")
+            counting << x.fields.mid(1).join(QLatin1Char(';'));
+        else
+            similar << x.name;
     }
     EXPECT_EQ(counting, (QStringList{"id", "varseldato", "kunde", "ordrenr", "leverandor", "saksbehandler", ""}));
+    EXPECT_EQ(similar, (QStringList{"kunde;varseldato", "leverandor;varseldato", "partinummer;varseldato"}));
 
     EXPECT_EQ(def("KontaktTable").masterFields, QStringList{"Nr"});
     EXPECT_EQ(def("KontaktTable").indexes[0].fields, QStringList{"Nr"});
@@ -207,10 +214,11 @@ TEST(Catalogue, HandlersFollowTheirComponentOrShareAnother)
                 got = h.handler;
         EXPECT_EQ(got, c.handler) << c.component << " " << c.event;
     }
-    // "UTLEGG" carries no rule at all; every other table asks before a delete.
+    // "UTLEGG" carries no rule at all; every other table of the suite asks before a delete.
+    // The program's own tables (no settings group) are changed by their windows, which ask.
     EXPECT_TRUE(def("UtleggTable").events.isEmpty());
     for (const TableDef &t : TableCatalogue()) {
-        if (t.component == "UtleggTable")
+        if (t.component == "UtleggTable" || t.group.isEmpty())
             continue;
         bool del = false;
         for (const HandlerDef &h : t.events)

@@ -154,8 +154,9 @@ TEST_P(CompanyNumbers, TwoDesksAtTheSameMomentNeverShareANumber)
     bool slipped = false;
     b->FirmaTable->BeforePost = [&](Table &t) {
         check(t);
-        if (!std::exchange(slipped, true))
+        if (!std::exchange(slipped, true)) {
             EXPECT_TRUE(a->FirmaTable->Post());
+        }
     };
     ASSERT_TRUE(b->FirmaTable->Post());
     EXPECT_EQ(a->FirmaTableNr->AsInteger(), 12004);

@@ -599,7 +599,11 @@ TEST_F(Connection, CloseAllFilesClosesEveryOpenTableInItsOrder)
                               "Prosjekt", "Salg"})
         WriteSetting(QString("Database_%1_Åpnes").arg(group), "1");
     TDataFiler &df = create();
-    EXPECT_EQ(openTables().size(), df.AllTables().size());
+    // Every table of a settings group; the program's own tables have none.
+    qsizetype grouped = 0;
+    for (Table *t : df.AllTables())
+        grouped += t->Def().group.isEmpty() ? 0 : 1;
+    EXPECT_EQ(openTables().size(), grouped);
     QFile::remove(LogFilePath());
     df.CloseAllFiles();
     QStringList closed;

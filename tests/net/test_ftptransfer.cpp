@@ -288,6 +288,26 @@ TEST_F(FtpTransfer, UploadThatCannotStart)
     EXPECT_TRUE(sink.reports.isEmpty());
 }
 
+TEST_F(FtpTransfer, UploadTheServerRefusesIsReportedToTheUser)
+{
+    FtpTestServer readOnly(FtpTestServer::Options{false, 0, "rkftp", true});
+    RK_START_FTP_OR_SKIP(readOnly);
+    FailureSink sink;
+    SetFtpConnection(readOnly.address(), readOnly.user(), readOnly.password());
+    ASSERT_TRUE(testenv::writeFile(at("VARNHOLT.INI"), "[STANDARD]\r\n"));
+    ClearLog();
+    EXPECT_EQ(FtpUpload(at("VARNHOLT.INI")), FtpUploadFailed);
+    const QStringList lines = logged();
+    ASSERT_GE(lines.size(), 4);
+    EXPECT_EQ(lines.at(2), "FTP: Kobler fra.");
+    EXPECT_TRUE(lines.at(3).startsWith("FEIL: FTP: kan ikke sende filen " + at("VARNHOLT.INI") + ": "))
+        << lines.at(3).toStdString();
+    ASSERT_EQ(sink.reports.size(), 1);
+    EXPECT_EQ(sink.reports[0].kind, FailureKind::Network);
+    EXPECT_EQ(sink.reports[0].lines.value(0), at("VARNHOLT.INI"));
+    EXPECT_FALSE(QFile::exists(readOnly.file("VARNHOLT.INI")));
+}
+
 TEST_F(FtpTransfer, WithoutAServerTheDefaultsAreWrittenAndTheDialogAsked)
 {
     RK_START_FTP_OR_SKIP(server);

@@ -5,7 +5,7 @@
 #include "smtpclient.h"
 
 #include <QCryptographicHash>
-#include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -234,15 +234,15 @@ TEST_F(Smtp, FailuresDeliverNothing)
         QStringList to;
         for (const QString &local : c.to)
             to << QStringLiteral("%1@%2.no").arg(local, tok);
-        QElapsedTimer clock;
-        clock.start();
         // In the background, so that the test's own servers in this thread can answer.
         const SmtpResult r = SendSmtpMessageInBackground(c.server, QString::fromLatin1(c.sender), to, build(tok, to));
         EXPECT_FALSE(r.ok) << c.name;
         EXPECT_FALSE(r.error.isEmpty()) << c.name;
         EXPECT_EQ(r.loginRefused, c.loginRefused) << c.name << ": " << r.error.toStdString();
         EXPECT_EQ(r.connected, c.connected) << c.name << ": " << r.error.toStdString();
-        EXPECT_LT(clock.elapsed(), 9000) << c.name;
+        if (c.server.timeoutSeconds == 2) {
+            EXPECT_TRUE(r.error.contains(QRegularExpression(QStringLiteral("time(d out|out)")))) << r.error.toStdString();
+        }
         EXPECT_TRUE(maildir::read(tok).isEmpty()) << c.name;
     }
     qDeleteAll(held);

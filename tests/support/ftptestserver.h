@@ -22,6 +22,7 @@ public:
         bool tls = false;
         int readLimit = 0; // bytes per second of the data channel, 0 for no limit
         QString user = QStringLiteral("rkftp");
+        bool readOnly = false; // the user may fetch but not send
     };
 
     FtpTestServer() : FtpTestServer(Options{}) {}
@@ -66,6 +67,8 @@ public:
                          QStringLiteral("--password"), password()};
         if (m_options.tls)
             args << QStringLiteral("--tls") << qEnvironmentVariable("RK_FTPS_CERT") << qEnvironmentVariable("RK_FTPS_KEY");
+        if (m_options.readOnly)
+            args << QStringLiteral("--read-only");
         if (m_options.readLimit > 0)
             args << QStringLiteral("--read-limit") << QString::number(m_options.readLimit);
         m_process = std::make_unique<QProcess>();

@@ -21,6 +21,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 inline void PrintTo(const QString &s, std::ostream *os)
@@ -107,15 +109,30 @@ TEST_F(FtpWindows, TheWindowShowsTheTransferWhileItRuns)
     EXPECT_TRUE(s.files.contains("VARNHOLT.INI"));
     EXPECT_TRUE(s.states.contains("Laster ned data")) << s.states.join(", ").toStdString();
     EXPECT_EQ(s.maximum, content.size());
-    EXPECT_GE(s.counts.size(), 3) << "the byte count moves while the file comes: " << s.counts.join(", ").toStdString();
-    EXPECT_EQ(s.counts.last(), QString::number(content.size()));
+    const bool between = std::any_of(s.counts.begin(), s.counts.end(), [&](const QString &c) {
+        return c.toLongLong() > 0 && c.toLongLong() < content.size();
+    });
+    EXPECT_TRUE(between) << "the byte count moves while the file comes: " << s.counts.join(", ").toStdString();
     for (QWidget *w : QApplication::topLevelWidgets())
         EXPECT_FALSE(qobject_cast<TFTPform *>(w)) << "the window lives for one transfer";
+
+    // What the window shows when the transfer has ended.
+    {
+        TFTPform form;
+        EXPECT_EQ(form.HentFil(local + "/VARNHOLT.INI"), FtpOk);
+        EXPECT_EQ(form.Panel0->text(), QString::number(content.size()));
+        EXPECT_EQ(form.Panel1->text(), "Frakoblet");
+        EXPECT_EQ(form.ProgressBar1->value(), form.ProgressBar1->maximum());
+        EXPECT_FALSE(form.isVisible());
+    }
 
     WindowWatch upload;
     EXPECT_TRUE(UploadFile(local + "/VARNHOLT.INI"));
     EXPECT_TRUE(upload.seen.states.contains("Laster opp data")) << upload.seen.states.join(", ").toStdString();
-    EXPECT_EQ(upload.seen.counts.last(), QString::number(content.size()));
+    TFTPform form;
+    EXPECT_EQ(form.SendFil(local + "/VARNHOLT.INI"), FtpOk);
+    EXPECT_EQ(form.Panel0->text(), QString::number(content.size()));
+    EXPECT_EQ(form.Panel1->text(), "Frakoblet");
 }
 
 TEST_F(FtpWindows, FailedTransferReturnsFalse)

@@ -74,7 +74,6 @@ class SendSmtpFormTest : public QObject {
         Seen seen;
         // Each new modal window is answered by a posted action, so that the window's own
         // loop (and any loop nested in it) runs while the poller keeps watching.
-        QPointer<QWidget> last;
         QTimer poll;
         auto handle = [&](QWidget *w) {
             if (w == m_form.get()) {
@@ -106,10 +105,14 @@ class SendSmtpFormTest : public QObject {
                 });
             }
         };
+        // Each window once per showing: the e-mail window is active again when the input
+        // window on top of it closes, and must not be sent twice.
+        QList<QPointer<QWidget>> handled;
         connect(&poll, &QTimer::timeout, [&] {
+            handled.removeIf([](const QPointer<QWidget> &h) { return !h || !h->isVisible(); });
             QWidget *w = QApplication::activeModalWidget();
-            if (w && w->isVisible() && w != last) {
-                last = w;
+            if (w && w->isVisible() && !handled.contains(w)) {
+                handled << w;
                 handle(w);
             }
         });

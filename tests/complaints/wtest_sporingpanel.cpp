@@ -183,12 +183,16 @@ private slots:
 
         // Saved elsewhere through the file dialog.
         const QString saveAs = m_files.filePath("lagret.png");
+        // Asked again at every turn of the guard until the dialog closes: while the dialog's
+        // folder is still being read in the background, it may put its own name back in the
+        // name field and refuse the first accept. Accepted from the event loop, not from inside
+        // the guard's timer, so that a box it raises is met by the guard too.
         m_onModal = [&](QWidget *w) {
             auto *dialog = qobject_cast<QFileDialog *>(w);
             if (!dialog)
                 return false;
             dialog->selectFile(saveAs);
-            QMetaObject::invokeMethod(dialog, "accept");
+            QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
             return true;
         };
         select(0);

@@ -30,6 +30,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
@@ -43,6 +44,19 @@
 TReklamasjonform *Reklamasjonform = nullptr;
 
 namespace {
+
+// Today's date for colouring the rows: asking the clock for a local date reads the time
+// zone's state each time, and a screen asks for every cell; looked at again each second.
+QDate paintingToday()
+{
+    static QElapsedTimer asked;
+    static QDate today;
+    if (!asked.isValid() || asked.elapsed() >= 1000) {
+        today = QDate::currentDate();
+        asked.start();
+    }
+    return today;
+}
 
 QToolButton *flatButton(QWidget *parent, const QString &name, const QIcon &icon, const QString &hint)
 {
@@ -326,7 +340,7 @@ void TReklamasjonform::DBGridDrawColumnCell(int row, int column, DBGridCellStyle
     // An open complaint past its deadline gets a light red ground under its status colour.
     if (!aktiv.isNull()
         && ComplaintDeadline::Overdue(aktiv.toInt(), DBGrid->RowValue(row, QStringLiteral("frist")).toDate(),
-                                      QDate::currentDate()))
+                                      paintingToday()))
         style.Background = OverdueBackground();
     QColor font;
     if (aktiv.isNull() || !StatusRowColour(aktiv.toInt(), &font))

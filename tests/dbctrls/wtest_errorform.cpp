@@ -57,7 +57,8 @@ private slots:
         QDir().mkpath(bin);
         QFile script(bin + "/xdg-open");
         QVERIFY(script.open(QIODevice::WriteOnly));
-        script.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" >> '%1'\n").arg(m_record).toUtf8());
+        // Written beside and renamed into place, so the test never reads a half-written note.
+        script.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1.tmp' && mv '%1.tmp' '%1'\n").arg(m_record).toUtf8());
         script.close();
         script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         qputenv("PATH", (bin + ":" + qEnvironmentVariable("PATH")).toLocal8Bit());

@@ -242,7 +242,7 @@ private slots:
     {
         const QString path = TKalkulatorForm::TapeFilePath();
         QByteArray content = "1         1 000.00\r\n0abc\r\n\r\n1 ";
-        content += QByteArray("\x01\x80\xff\x81", 4);
+        content += QByteArray("\x01\x80\xff\x00\x81", 5);
         content += "\r\n0" + QByteArray(300, '7') + "\r\n1        2 000.00\r\n";
         QVERIFY(writeFile(path, content));
         {
@@ -266,7 +266,8 @@ private slots:
             // Closing writes the tape as it is now.
             enter(*f, "5");
             f->close();
-            QVERIFY(readFile(path).startsWith("1            5.00\r\n0         1 000.00\r\n0abc\r\n0 \x01\x80\xff\x81\r\n"));
+            QVERIFY(readFile(path).startsWith(
+                QByteArrayLiteral("1            5.00\r\n0         1 000.00\r\n0abc\r\n0 \x01\x80\xff\x00\x81\r\n")));
         }
         // "&Hent" reads the file again over the tape.
         auto f = open();

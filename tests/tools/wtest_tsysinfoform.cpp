@@ -149,6 +149,16 @@ private slots:
         }
     }
 
+    void perDatabaseSettingsFileIsTheOneShown()
+    {
+        const QString own = m_dir->filePath("Verkstua2.INI");
+        QVERIFY(writeFile(own, "[STANDARD]\r\n"));
+        OpenSettingsFile(own);
+        TSysInfoForm form(nullptr, {});
+        form.show();
+        QCOMPARE(form.n_fil->text(), own);
+    }
+
     void memoryFiguresUnderTwoLocales()
     {
         QCOMPARE(PhysicalMemoryText(1073741824, QLocale(QLocale::English, QLocale::UnitedStates)),

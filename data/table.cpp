@@ -866,11 +866,8 @@ void Table::joinWindow(qint64 pos, qint64 end)
 
 void Table::afterLayoutChange()
 {
-    // The first rows are read by whoever wants them first: a grid then reads its screen in
-    // one statement instead of a first row and the rest behind it.
     invalidateCounts();
-    resetWindow();
-    m_unloaded = true;
+    loadFromStart();
     notify(Notify::Layout);
 }
 

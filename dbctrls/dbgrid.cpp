@@ -26,11 +26,27 @@ bool editing(const Table *t)
 constexpr Qt::KeyboardModifiers kModifierMask =
     Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
 
+// The row header holds only the indicator and has a fixed width. QHeaderView's own size hint
+// measures the first and last hundred rows' headers again each time the indicator moves to
+// another row (a search, a jump); the view only uses the width, which is fixed.
+class IndicatorHeader : public QHeaderView {
+public:
+    explicit IndicatorHeader(QWidget *parent) : QHeaderView(Qt::Vertical, parent) {}
+    QSize sizeHint() const override
+    {
+        if (minimumWidth() != maximumWidth())
+            return QHeaderView::sizeHint();
+        return QSize(minimumWidth(), defaultSectionSize());
+    }
+};
+
 } // namespace
 
 DBGrid::DBGrid(QWidget *parent) : QTableView(parent), m_model(new DBGridModel(this))
 {
     setModel(m_model);
+    setVerticalHeader(new IndicatorHeader(this));
+    verticalHeader()->setHighlightSections(true);
     m_delegate = new DBGridDelegate(this);
     setItemDelegate(m_delegate);
     setSelectionMode(QAbstractItemView::SingleSelection);

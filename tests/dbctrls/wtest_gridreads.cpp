@@ -3,6 +3,7 @@
 #include "boundfixture.h"
 #include "dbgrid.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -147,6 +148,31 @@ private slots:
             QCOMPARE(g.grid.model()->index(r, 0).data().toString(), QString::number(r + 1));
         for (int r = 0; r < rows; ++r)
             QCOMPARE(g.grid.GridModel()->RowValue(r, QStringLiteral("kunde")).toString(), db.stored(r + 1, QStringLiteral("kunde")).toString());
+    }
+
+    void theTitleRowFollowsItsTitlesAndFontWhileTheRowsMove()
+    {
+        BoundDb db(300);
+        QVERIFY(db.ok);
+        Grid g(db);
+        QHeaderView *h = g.grid.horizontalHeader();
+        const int one = h->height();
+        QVERIFY(one > 0);
+        // The view lays itself out at every move; the titles keep their height meanwhile.
+        db.complaint->Last();
+        QVERIFY(db.complaint->SetRecNo(150));
+        QApplication::processEvents();
+        QCOMPARE(h->height(), one);
+        // Other titles, then a larger font.
+        g.grid.SetColumns({{QStringLiteral("kunde"), QStringLiteral("Kunden"), 150, {}}});
+        QApplication::processEvents();
+        QCOMPARE(h->height(), one);
+        QCOMPARE(g.grid.model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Kunden"));
+        QFont big = g.grid.font();
+        big.setPointSizeF(big.pointSizeF() * 2);
+        g.grid.setFont(big);
+        QApplication::processEvents();
+        QVERIFY2(h->height() > one, qPrintable(QStringLiteral("%1, was %2").arg(h->height()).arg(one)));
     }
 
     void scrollingThroughTheTableReadsEachRowAboutOnce()

@@ -49,7 +49,7 @@ int main(int argc, char **argv)
     record.SetReportWindow([&report] { report.show(); });
     report.move(620, 10);
     report.show();
-    for (QCheckBox *box : {report.CheckBox3, report.CheckBox4, report.CheckBox5})
+    for (QCheckBox *box : {report.CheckBox3, report.CheckBox4, report.CheckBox5, report.VedleggBox})
         box->setChecked(true);
     report.CheckBox1Click();
     TSendSMTPForm mail;

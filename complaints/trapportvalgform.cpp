@@ -1,7 +1,9 @@
 #include "trapportvalgform.h"
 
+#include "attachmentcopies.h"
 #include "attachmentstore.h"
 #include "datasource.h"
+#include "errorseam.h"
 #include "dblookupcombo.h"
 #include "dbmemo.h"
 #include "field.h"
@@ -63,7 +65,7 @@ QFrame *panel(QWidget *parent, const char *name, const QRect &geometry)
 TRapportValgForm::TRapportValgForm(QWidget *parent, Trekldata *record, TDataFiler *data)
     : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint
                           | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      m_record(record), m_data(data)
+      m_record(record), m_data(data), m_copies(std::make_unique<AttachmentCopies>())
 {
     setObjectName(QStringLiteral("RapportValgForm"));
     setWindowTitle(QStringLiteral("Rapport valg"));
@@ -96,16 +98,20 @@ TRapportValgForm::TRapportValgForm(QWidget *parent, Trekldata *record, TDataFile
         {&CheckBox4, "CheckBox4", "&Leverandør informasjon", false},
         {&CheckBox5, "CheckBox5", "Korrigerende &tiltak", false},
     };
-    int y = 82;
+    int y = 80;
     for (const auto &s : sections) {
         *s.box = new QCheckBox(QString::fromUtf8(s.caption), Panel2);
         (*s.box)->setObjectName(QString::fromLatin1(s.name));
         (*s.box)->setChecked(s.ticked);
-        (*s.box)->setGeometry(8, y, 297, 20);
+        (*s.box)->setGeometry(8, y, 297, 19);
         // A click by the user; the boxes set in code do not compose.
         connect(*s.box, &QCheckBox::clicked, this, &TRapportValgForm::CheckBox1Click);
-        y += 22;
+        y += 19;
     }
+    // Off at first: the complaint's files go beside the report only when asked for.
+    VedleggBox = new QCheckBox(QStringLiteral("Send &vedleggene med"), Panel2);
+    VedleggBox->setObjectName(QStringLiteral("VedleggBox"));
+    VedleggBox->setGeometry(8, y, 297, 19);
     BitBtn2 = new QPushButton(QStringLiteral("Send avvik"), Panel2);
     BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
     BitBtn2->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
@@ -344,8 +350,44 @@ void TRapportValgForm::BitBtn2Click()
     if (!WriteDeviationReportPdf(RapportMemo->toPlainText().split(QLatin1Char('\n')),
                                  ReadSetting(QStringLiteral("Firma_Navn")), number, path))
         return;
+    QStringList files{path};
+    if (VedleggBox->isChecked()) {
+        QStringList copies;
+        if (!attachmentCopies(copies))
+            return;
+        files << copies;
+    }
     const QString status = record() ? record()->StatusBox->currentText() : QString();
-    SendEmail(list, PdfSubject(number, status), QString(), path);
+    SendEmail(list, PdfSubject(number, status), QString(), files);
+}
+
+QString TRapportValgForm::CopyFolder() const
+{
+    return m_copies->Folder();
+}
+
+bool TRapportValgForm::attachmentCopies(QStringList &paths)
+{
+    TDataFiler *d = data();
+    if (!d || !d->ReklamasjonTable->Active() || d->ReklamasjonTable->IsEmpty() || !d->ReklamasjonTable->Engine())
+        return true;
+    AttachmentStore store(*d->ReklamasjonTable->Engine());
+    QList<AttachmentInfo> list;
+    QString why;
+    if (!store.List(int(d->ReklamasjonTableid->AsInteger()), list))
+        why = store.LastError();
+    for (const AttachmentInfo &a : list) {
+        if (!why.isEmpty())
+            break;
+        const QString copy = m_copies->Write(store, a.number, a.fileName, &why);
+        if (!copy.isEmpty())
+            paths << copy;
+    }
+    if (why.isEmpty())
+        return true;
+    // No message goes out without the files the user asked for.
+    ReportFailure({FailureKind::Notice, QStringLiteral("Kan ikke sende vedleggene"), {why, QString()}, 0});
+    return false;
 }
 
 void TRapportValgForm::BitBtn3Click()

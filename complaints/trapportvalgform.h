@@ -1,13 +1,17 @@
 #pragma once
 // The report window "Rapport valg": the deviation report of the complaint the record window
 // shows, composed from the chosen sections into an editable text, printed on the line job,
-// sent as text to each chosen recipient, or sent once with its PDF file attached. Not modal;
+// sent as text to each chosen recipient, or sent once with its PDF file attached (and, when
+// its box is ticked, the complaint's own files beside it). Not modal;
 // it stays above the program's other windows and exists for the whole run.
 #include "deviationreport.h"
 
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
+
+class AttachmentCopies;
 class QCheckBox;
 class QFrame;
 class QLabel;
@@ -37,6 +41,7 @@ public:
     QCheckBox *CheckBox3 = nullptr;
     QCheckBox *CheckBox4 = nullptr;
     QCheckBox *CheckBox5 = nullptr;
+    QCheckBox *VedleggBox = nullptr; // "Send avvik" attaches the complaint's files too
     QPushButton *BitBtn2 = nullptr;
     QPushButton *BitBtn1 = nullptr;
     QFrame *Panel3 = nullptr;
@@ -58,6 +63,8 @@ public:
     DeviationReportValues ReadValues(bool customer, bool supplier);
     // The PDF file "Send avvik" writes and attaches.
     QString PdfPath() const;
+    // The private folder the complaint's files are copied to for sending (empty until then).
+    QString CopyFolder() const;
 
 public slots:
     void FormShow();
@@ -79,11 +86,15 @@ private:
     void updateSendButtons();
     // The complaint's files as the report lists them: name and size.
     QStringList attachmentLines() const;
+    // The complaint's files written to private copies for sending; false (the user told)
+    // when one cannot be read or written.
+    bool attachmentCopies(QStringList &paths);
 
     QPointer<Trekldata> m_record;
     QPointer<TDataFiler> m_data;
     bool m_shownBefore = false;
     QString m_caseHandlerMail;
+    std::unique_ptr<AttachmentCopies> m_copies;
 };
 
 // The program's one report window, once created.

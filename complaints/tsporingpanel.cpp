@@ -1,5 +1,6 @@
 #include "tsporingpanel.h"
 
+#include "attachmentcopies.h"
 #include "attachmentstore.h"
 #include "complaintdeadline.h"
 #include "complainthistory.h"
@@ -55,7 +56,7 @@ QString statusText(const QString &code)
 
 } // namespace
 
-TSporingPanel::TSporingPanel(QWidget *parent) : QWidget(parent)
+TSporingPanel::TSporingPanel(QWidget *parent) : QWidget(parent), m_copies(std::make_unique<AttachmentCopies>())
 {
     setObjectName(QStringLiteral("SporingPanel"));
     setFixedWidth(PanelWidth);
@@ -348,7 +349,7 @@ qint64 TSporingPanel::selectedAttachment(QString *name) const
 
 QString TSporingPanel::CopyFolder() const
 {
-    return m_copies ? m_copies->path() : QString();
+    return m_copies->Folder();
 }
 
 void TSporingPanel::AapneKnappClick()
@@ -358,34 +359,12 @@ void TSporingPanel::AapneKnappClick()
     if (!number || !engine())
         return;
     AttachmentStore store(*engine());
-    QByteArray content;
+    QString why, path;
     {
         WaitCursor wait;
-        if (!store.Read(number, content)) {
-            tell(QStringLiteral("Kan ikke åpne vedlegget"), store.LastError());
-            return;
-        }
+        path = m_copies->Write(store, number, name, &why);
     }
-    // A private folder of this run (0700), each copy readable by this user only; all of it
-    // goes when the program ends.
-    if (!m_copies) {
-        m_copies = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/reklamasjon-vedlegg-XXXXXX"));
-        if (!m_copies->isValid()) {
-            m_copies.reset();
-            tell(QStringLiteral("Kan ikke åpne vedlegget"), QStringLiteral("Finner ingen midlertidig mappe å kopiere det til"));
-            return;
-        }
-    }
-    // One folder per file, so that two files of the same name do not meet.
-    const QString folder = m_copies->path() + QLatin1Char('/') + QString::number(number);
-    QDir().mkpath(folder);
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    const QString path = folder + QLatin1Char('/') + QFileInfo(name).fileName();
-    ReplaceOptions options;
-    options.newFileMode = 0600;
-    options.keepExistingMode = false;
-    QString why;
-    if (!ReplaceFileContent(path, content, options, &why)) {
+    if (path.isEmpty()) {
         tell(QStringLiteral("Kan ikke åpne vedlegget"), why);
         return;
     }

@@ -15,7 +15,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
-class QTemporaryDir;
+class AttachmentCopies;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TDataFiler;
@@ -75,5 +75,5 @@ private:
     QPointer<TDataFiler> m_data;
     int m_complaint = 0;
     bool m_refreshPending = false;
-    std::unique_ptr<QTemporaryDir> m_copies;
+    std::unique_ptr<AttachmentCopies> m_copies;
 };

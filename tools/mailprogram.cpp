@@ -36,6 +36,16 @@ QString mailtoAddress(const QString &recipient)
     return QStringLiteral("mailto:") + QString::fromLatin1(QUrl::toPercentEncoding(recipient, "@,.-_+"));
 }
 
+// A file as a file:/// address (Windows separators turned).
+QString fileAddress(QString file)
+{
+    if (file.isEmpty())
+        return file;
+    file.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    // An absolute path here already starts with "/": the address has three slashes.
+    return (file.startsWith(QLatin1Char('/')) ? QStringLiteral("file://") : QStringLiteral("file:///")) + file;
+}
+
 } // namespace
 
 QString ComposeArgument(const QString &recipient, const QString &subject, const QString &body,
@@ -60,16 +70,33 @@ MailProgramCall ExternalMailCall(const QString &mailProgram, const QString &reci
         return {QStringLiteral("mozilla"), ComposeArguments(recipient, subject, body, attachment), {}};
     if (name == QLatin1String("Thunderbird"))
         return {QStringLiteral("thunderbird"), ComposeArguments(recipient, subject, body, attachment), {}};
-    if (name == QLatin1String("SeaMonkey")) {
-        QString file = attachment;
-        if (!file.isEmpty()) {
-            file.replace(QLatin1Char('\\'), QLatin1Char('/'));
-            // An absolute path here already starts with "/": the address has three slashes.
-            file = (file.startsWith(QLatin1Char('/')) ? QStringLiteral("file://") : QStringLiteral("file:///")) + file;
-        }
-        return {QStringLiteral("seamonkey"), ComposeArguments(recipient, subject, body, file), {}};
-    }
+    if (name == QLatin1String("SeaMonkey"))
+        return {QStringLiteral("seamonkey"), ComposeArguments(recipient, subject, body, fileAddress(attachment)), {}};
     return {{}, {}, mailtoAddress(recipient)};
+}
+
+MailProgramCall ExternalMailCall(const QString &mailProgram, const QString &recipient, const QString &subject,
+                                 const QString &body, const QStringList &attachments)
+{
+    QStringList files;
+    for (const QString &f : attachments)
+        if (!f.isEmpty())
+            files << f;
+    if (files.size() <= 1)
+        return ExternalMailCall(mailProgram, recipient, subject, body, files.value(0));
+    const QString name = mailProgram.left(30);
+    const char *program = name == QLatin1String("Mozilla")       ? "mozilla"
+                          : name == QLatin1String("Thunderbird") ? "thunderbird"
+                          : name == QLatin1String("SeaMonkey")   ? "seamonkey"
+                                                                 : nullptr;
+    if (!program)
+        return ExternalMailCall(mailProgram, recipient, subject, body, QString());
+    // The list's commas part the files, so a comma inside a name is written as in an address.
+    QStringList addresses;
+    for (const QString &f : files)
+        addresses << fileAddress(f).replace(QLatin1Char(','), QLatin1String("%2C"));
+    return {QString::fromLatin1(program),
+            ComposeArguments(recipient, subject, body, addresses.join(QLatin1Char(','))), {}};
 }
 
 bool StartMailProgram(const MailProgramCall &call)

@@ -26,6 +26,12 @@ QStringList ComposeArguments(const QString &recipient, const QString &subject, c
 // value the desktop's mail handler with only the recipient.
 MailProgramCall ExternalMailCall(const QString &mailProgram, const QString &recipient, const QString &subject,
                                  const QString &body, const QString &attachment);
+// The same with any number of files. One file goes as above; several go as one list of
+// file:/// addresses separated by commas (attachment='file:///a,file:///b', a comma in a
+// name written %2C), the form Mozilla, Thunderbird and SeaMonkey read. Lotus Notes and the
+// desktop's mail handler get the recipient only, as with one file.
+MailProgramCall ExternalMailCall(const QString &mailProgram, const QString &recipient, const QString &subject,
+                                 const QString &body, const QStringList &attachments);
 
 // Starts the call (with the wait cursor while the system starts it). False when nothing
 // could be started.

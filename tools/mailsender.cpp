@@ -15,9 +15,15 @@
 void SendEmailWithSettings(const QString &recipient, const QString &subject, const QString &body,
                            const QString &attachment)
 {
+    SendEmailWithSettings(recipient, subject, body, attachment.isEmpty() ? QStringList() : QStringList{attachment});
+}
+
+void SendEmailWithSettings(const QString &recipient, const QString &subject, const QString &body,
+                           const QStringList &attachments)
+{
     const MailSettings settings = ReadMailProgramSettings();
     if (settings.externalProgram) {
-        StartMailProgram(ExternalMailCall(settings.mailProgram, recipient, subject, body, attachment));
+        StartMailProgram(ExternalMailCall(settings.mailProgram, recipient, subject, body, attachments));
         return;
     }
     std::unique_ptr<TSendSMTPForm> own;
@@ -27,7 +33,7 @@ void SendEmailWithSettings(const QString &recipient, const QString &subject, con
         form = own.get();
     }
     form->eMottager->setEditText(recipient);
-    form->eFilename->setText(attachment);
+    form->SetAttachments(attachments);
     form->eBody->setPlainText(body);
     form->eEmne->setText(subject);
     form->exec();
@@ -35,5 +41,8 @@ void SendEmailWithSettings(const QString &recipient, const QString &subject, con
 
 void InstallMailSender()
 {
-    SetSendEmailHandler(&SendEmailWithSettings);
+    SetSendEmailFilesHandler([](const QString &recipient, const QString &subject, const QString &body,
+                                const QStringList &attachments) {
+        SendEmailWithSettings(recipient, subject, body, attachments);
+    });
 }

@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -143,12 +144,44 @@ void TSendSMTPForm::eMottagerChange(const QString &text)
     SendKnapp->setEnabled(!text.isEmpty() && !m_sending);
 }
 
+void TSendSMTPForm::SetAttachments(const QStringList &files)
+{
+    m_files.clear();
+    for (const QString &f : files)
+        if (!f.trimmed().isEmpty())
+            m_files << f;
+    eFilename->setText(m_files.join(QStringLiteral("; ")));
+}
+
+QStringList TSendSMTPForm::Attachments() const
+{
+    const QString text = eFilename->text().trimmed();
+    if (text.isEmpty())
+        return {};
+    // The files as set, unless the field was changed by hand since.
+    if (!m_files.isEmpty() && text == m_files.join(QStringLiteral("; ")).trimmed())
+        return m_files;
+    // One file whose name holds a ";" stays one file.
+    if (QFileInfo::exists(text))
+        return {text};
+    QStringList files;
+    for (const QString &part : text.split(QLatin1Char(';')))
+        if (!part.trimmed().isEmpty())
+            files << part.trimmed();
+    return files;
+}
+
 void TSendSMTPForm::BitBtn1Click()
 {
-    const QString start = eFilename->text().isEmpty() ? QDir::homePath() : eFilename->text();
-    const QString chosen = QFileDialog::getOpenFileName(this, QStringLiteral("Velg vedlegg"), start);
-    if (!chosen.isEmpty())
-        eFilename->setText(QDir::toNativeSeparators(chosen));
+    const QStringList current = Attachments();
+    const QString start = current.isEmpty() ? QDir::homePath() : current.first();
+    const QStringList chosen = QFileDialog::getOpenFileNames(this, QStringLiteral("Velg vedlegg"), start);
+    if (chosen.isEmpty())
+        return;
+    QStringList files;
+    for (const QString &f : chosen)
+        files << QDir::toNativeSeparators(f);
+    SetAttachments(files);
 }
 
 void TSendSMTPForm::SendKnappClick()
@@ -169,8 +202,7 @@ void TSendSMTPForm::SendKnappClick()
     message.fromName = settings.senderName;
     message.subject = eEmne->text();
     message.body = eBody->toPlainText();
-    if (!eFilename->text().trimmed().isEmpty())
-        message.attachments << eFilename->text().trimmed();
+    message.attachments = Attachments();
 
     log(CurrentUserName() + QStringLiteral(" tillates tilgang"));
     log(QStringLiteral("fra ") + settings.senderAddress + QStringLiteral(" til ") + recipientText

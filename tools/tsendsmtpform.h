@@ -1,6 +1,7 @@
 #pragma once
-// The e-mail window "Ny epost": recipient, subject, text and one attachment, sent over SMTP
-// with the user's mail settings. Modal; it closes after every send, sent or not.
+// The e-mail window "Ny epost": recipient, subject, text and its attachments, sent over SMTP
+// with the user's mail settings. Modal; it closes after every send, sent or not. Several
+// files show in the one field separated by "; ", and each is sent as a file of its own.
 #include <QDialog>
 
 class QComboBox;
@@ -32,6 +33,10 @@ public:
     QLineEdit *eFilename = nullptr;
     QToolButton *BitBtn1 = nullptr;
 
+    // The files to send: shown in eFilename, read back from it when sent.
+    void SetAttachments(const QStringList &files);
+    QStringList Attachments() const;
+
     // True while a message is on its way (the window is disabled then).
     bool Sending() const { return m_sending; }
 
@@ -48,6 +53,7 @@ protected:
 
 private:
     bool m_sending = false;
+    QStringList m_files; // as last set, so names holding "; " survive the field
 };
 
 // The instance made at start-up, reused by every send.

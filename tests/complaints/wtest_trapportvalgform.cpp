@@ -20,6 +20,7 @@
 #include "tsendsmtpform.h"
 
 #include <QCheckBox>
+#include <QDirIterator>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -45,6 +46,7 @@ class ReportWindowTest : public ComplaintWindowTest {
     std::unique_ptr<TSendSMTPForm> m_mail;
     QString m_tok;
     QStringList m_mailWindows; // the recipient of each e-mail window, in order
+    QStringList m_mailFiles;   // and the files its "Vedlegg" field showed
 
     TDataFiler &df() { return *m_df; }
     QString mail(const char *who) const { return QStringLiteral("%1-%2@firma.no").arg(QLatin1String(who), m_tok); }
@@ -86,6 +88,7 @@ class ReportWindowTest : public ComplaintWindowTest {
             if (!*pending) {
                 *pending = true;
                 m_mailWindows << m_mail->eMottager->currentText();
+                m_mailFiles << m_mail->eFilename->text();
                 QTimer::singleShot(0, this, [this, pending] {
                     QTest::mouseClick(m_mail->SendKnapp, Qt::LeftButton);
                     *pending = false;
@@ -158,6 +161,7 @@ private slots:
         m_record->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_record.get()));
         m_mailWindows.clear();
+        m_mailFiles.clear();
     }
 
     void cleanup()
@@ -287,6 +291,80 @@ private slots:
         QCOMPARE(got[0].attachments[0].filename, QStringLiteral("A1.PDF"));
         QCOMPARE(got[0].attachments[0].type, QStringLiteral("application/pdf"));
         QCOMPARE(got[0].attachments[0].size, QFileInfo(pdf).size());
+    }
+
+    // With its box ticked, "Send avvik" sends the complaint's files beside the PDF, each with
+    // its own name and bytes (two of one name too), from private copies; off, only the PDF.
+    void sendAvvikAttachesTheComplaintsFilesWhenTicked()
+    {
+        if (!maildir::serversRun())
+            QSKIP("no test mail servers");
+        QByteArray photo;
+        for (int i = 0; i < 70000; ++i)
+            photo.append(char((i * 7 + i / 256) & 0xff));
+        const QByteArray otherPhoto = QByteArray(3000, '\0') + "slutt";
+        const QByteArray letter = QString::fromUtf8("Hei,\r\nsjå vedlagte bilete, æøå.\n").toUtf8();
+        AttachmentStore store(*m_engine);
+        QVERIFY(store.Add(1, "bilde.jpg", photo, "KH"));
+        QVERIFY(store.Add(1, QString::fromUtf8("brev fra kunden æøå.txt"), letter, "KH"));
+        QVERIFY(store.Add(1, "bilde.jpg", otherPhoto, "KH"));
+        QVERIFY(store.Add(2, "annet avvik.txt", "x", "OL"));
+        answerMailWindows();
+        pageTo(1);
+        openReport();
+
+        QVERIFY(!m_report->VedleggBox->isChecked());
+        QTest::mouseClick(m_report->BitBtn2, Qt::LeftButton);
+        auto got = maildir::read(m_tok);
+        QCOMPARE(got.size(), 1);
+        QCOMPARE(got[0].attachments.size(), 1);
+        QCOMPARE(got[0].attachments[0].filename, QStringLiteral("A1.PDF"));
+        QVERIFY(m_report->CopyFolder().isEmpty()); // nothing was copied
+
+        tick(m_report->VedleggBox);
+        QVERIFY(m_report->VedleggBox->isChecked());
+        QTest::mouseClick(m_report->BitBtn2, Qt::LeftButton);
+        QCOMPARE(m_mailWindows.size(), 2);
+        got = maildir::read(m_tok);
+        QCOMPARE(got.size(), 2);
+        const maildir::Received &m = got[0].attachments.size() > 1 ? got[0] : got[1];
+        QVERIFY2(m.defects.isEmpty(), qPrintable(m.defects.join("; ")));
+        QCOMPARE(m.rcpt, QStringList{mail("kari")});
+        const QString pdf = m_base.path() + "/pdf/" + m_tok + "/A1.PDF";
+        const struct {
+            QString name;
+            QByteArray bytes;
+        } expected[] = {{"A1.PDF", testenv::readFile(pdf)},
+                        {"bilde.jpg", photo},
+                        {QString::fromUtf8("brev fra kunden æøå.txt"), letter},
+                        {"bilde.jpg", otherPhoto}};
+        QCOMPARE(m.attachments.size(), int(std::size(expected)));
+        for (int i = 0; i < m.attachments.size(); ++i) {
+            QCOMPARE(m.attachments[i].filename, expected[i].name);
+            QCOMPARE(m.attachments[i].size, qint64(expected[i].bytes.size()));
+            QCOMPARE(m.attachments[i].sha256, AttachmentStore::Sha256Hex(expected[i].bytes));
+        }
+
+        // The copies: in a folder of this user's only, each file readable by this user only.
+        const QString folder = m_report->CopyFolder();
+        QVERIFY(!folder.isEmpty());
+        QCOMPARE(QFileInfo(folder).permissions() & 0x0077, QFileDevice::Permissions());
+        QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+        int copies = 0;
+        for (; it.hasNext(); ++copies) {
+            const QFileInfo f(it.next());
+            QCOMPARE(f.permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+                     QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        }
+        QCOMPARE(copies, 3);
+        QCOMPARE(m_mailFiles.value(0), pdf);
+        const QStringList shown = m_mailFiles.value(1).split("; ");
+        QCOMPARE(shown.size(), 4);
+        QCOMPARE(shown[0], pdf);
+        for (int i = 1; i < 4; ++i) {
+            QVERIFY2(shown[i].startsWith(folder + "/"), qPrintable(shown[i]));
+            QCOMPARE(QFileInfo(shown[i]).fileName(), expected[i].name);
+        }
     }
 
     void sendOnEpostSendsOneMessagePerTickedRecipient()

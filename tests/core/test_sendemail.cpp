@@ -27,3 +27,28 @@ TEST(SendEmailSeam, UnavailableUntilInstalledAndHandsOnTheMessage)
     SetSendEmailHandler({});
     EXPECT_FALSE(SendEmailAvailable());
 }
+
+TEST(SendEmailSeam, SeveralFilesReachEitherKindOfSender)
+{
+    const QStringList files{QStringLiteral("/tmp/A5.PDF"), QString(), QStringLiteral("/tmp/x/bilde 1.jpg")};
+    const QStringList kept{QStringLiteral("/tmp/A5.PDF"), QStringLiteral("/tmp/x/bilde 1.jpg")};
+
+    QStringList got;
+    SetSendEmailFilesHandler([&](const QString &, const QString &, const QString &, const QStringList &a) { got = a; });
+    EXPECT_TRUE(SendEmailAvailable());
+    SendEmail(QStringLiteral("a@b"), QStringLiteral("s"), QString(), files);
+    EXPECT_EQ(got, kept);
+    SendEmail(QStringLiteral("a@b"), QStringLiteral("s"), QString(), QStringLiteral("/tmp/A5.PDF"));
+    EXPECT_EQ(got, QStringList{QStringLiteral("/tmp/A5.PDF")});
+    SendEmail(QStringLiteral("a@b"), QStringLiteral("s"), QString(), QString());
+    EXPECT_TRUE(got.isEmpty());
+
+    // A one-file sender sees the files as the mail window's field shows them.
+    QString one = QStringLiteral("unset");
+    SetSendEmailHandler([&](const QString &, const QString &, const QString &, const QString &a) { one = a; });
+    SendEmail(QStringLiteral("a@b"), QStringLiteral("s"), QString(), files);
+    EXPECT_EQ(one, QStringLiteral("/tmp/A5.PDF; /tmp/x/bilde 1.jpg"));
+
+    SetSendEmailFilesHandler({});
+    EXPECT_FALSE(SendEmailAvailable());
+}

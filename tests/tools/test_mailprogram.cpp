@@ -71,6 +71,37 @@ TEST(MailProgram, WhichProgramEachSettingStarts)
               QStringLiteral("mailto:a@b.no%3Fattach%3D%2Fetc%2Fpasswd%26x"));
 }
 
+TEST(MailProgram, SeveralFilesGoAsOneListOfFileAddresses)
+{
+    const QString r = QStringLiteral("a@b.no"), s = QStringLiteral("AVVIK 3"), b = QString();
+    const QStringList two{QStringLiteral("/pdf/A3.PDF"), QStringLiteral("/tmp/rk/7/bilde, nr 2.jpg")};
+    const QStringList compose = ComposeArguments(
+        r, s, b, QStringLiteral("file:///pdf/A3.PDF,file:///tmp/rk/7/bilde%2C nr 2.jpg"));
+    EXPECT_EQ(compose.value(1).toStdString(),
+              "to='a@b.no',subject=AVVIK 3,attachment='file:///pdf/A3.PDF,file:///tmp/rk/7/bilde%2C nr 2.jpg'");
+    const struct {
+        const char *setting, *program;
+        QStringList files, arguments;
+        const char *document;
+    } cases[] = {
+        {"Thunderbird", "thunderbird", two, compose, ""},
+        {"Mozilla", "mozilla", two, compose, ""},
+        {"SeaMonkey", "seamonkey", two, compose, ""},
+        {"SeaMonkey", "seamonkey", {"C:\\x\\A3.PDF", "C:\\x\\b.jpg"},
+         ComposeArguments(r, s, b, QStringLiteral("file:///C:/x/A3.PDF,file:///C:/x/b.jpg")), ""},
+        // One file (empty names left out) goes as the one-file call does.
+        {"Thunderbird", "thunderbird", {"", "/pdf/A3.PDF"}, ComposeArguments(r, s, b, QStringLiteral("/pdf/A3.PDF")), ""},
+        {"Lotus Notes", "notes", two, {"mailto:a@b.no"}, ""},
+        {"Outlook", "", two, {}, "mailto:a@b.no"},
+    };
+    for (const auto &c : cases) {
+        const MailProgramCall call = ExternalMailCall(QString::fromUtf8(c.setting), r, s, b, c.files);
+        EXPECT_EQ(call.program, QString::fromUtf8(c.program)) << c.setting;
+        EXPECT_EQ(call.arguments, c.arguments) << c.setting;
+        EXPECT_EQ(call.document, QString::fromUtf8(c.document)) << c.setting;
+    }
+}
+
 // SendEmail with ExternalProgram set starts the program of the search path with the
 // arguments as they are: shell characters in the values stay characters.
 TEST(MailProgram, SendEmailStartsTheProgramWithItsArguments)
@@ -111,5 +142,21 @@ TEST(MailProgram, SendEmailStartsTheProgramWithItsArguments)
               ("-compose\n--\nto='a@b.no',subject=AVVIK 7 $(touch pwned); ls,body='x`id`y',attachment='"
                + dir->path() + "/A7.PDF'\n--\n").toStdString());
     EXPECT_FALSE(QFile::exists(dir->path() + "/pwned"));
+
+    // Two files reach the program as one compose argument.
+    QFile::remove(out);
+    InstallMailSender();
+    qputenv("PATH", bin.toLocal8Bit() + ":" + oldPath);
+    SendEmail(QStringLiteral("a@b.no"), QStringLiteral("AVVIK 7"), QString(),
+              QStringList{dir->path() + "/A7.PDF", dir->path() + "/bilde.jpg"});
+    t.restart();
+    while (!QFile::exists(out) && t.elapsed() < 10000)
+        QTest::qWait(20);
+    qputenv("PATH", oldPath);
+    SetSendEmailHandler({});
+    ASSERT_TRUE(QFile::exists(out));
+    EXPECT_EQ(testenv::readFile(out).toStdString(),
+              ("-compose\n--\nto='a@b.no',subject=AVVIK 7,attachment='file://" + dir->path() + "/A7.PDF,file://"
+               + dir->path() + "/bilde.jpg'\n--\n").toStdString());
     ResetSettingsStore();
 }

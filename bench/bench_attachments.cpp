@@ -147,6 +147,23 @@ void run(DbEngine &e, RawDb &raw, bool pg)
     if (!EnsureComplaintSideTables(e))
         die(e.lastError().message + QLatin1Char(' ') + e.lastError().detail);
     const qint64 complaints = count(e, QStringLiteral("reklamasjon"));
+    // A register made before the complaint layout's newest indexes gets them as the program
+    // builds them once (the reminder reads through the one led by saksbehandler).
+    {
+        const TableDef &def = *FindTableDef(QStringLiteral("ReklamasjonTable"));
+        QList<IndexDef> missing;
+        e.missingLaterIndexes(def, missing);
+        if (!missing.isEmpty()) {
+            const double ms = timeMs([&] {
+                if (!e.buildLaterIndexes(def))
+                    die(e.lastError().message + QLatin1Char(' ') + e.lastError().detail);
+                if (pg)
+                    e.exec(QStringLiteral("VACUUM ANALYZE reklamasjon"));
+            });
+            std::printf("%slater indexes built: %.1f s for %lld indexes\n", g_prefix.constData(), ms / 1000.0,
+                        qlonglong(missing.size()));
+        }
+    }
     if (count(e, QStringLiteral("rk_historikk")) == 0) {
         const double ms = timeMs([&] {
             const QByteArray deadline = pg ? "(varseldato + interval '14 days')::date" : "date(varseldato, '+14 days')";
@@ -235,10 +252,13 @@ void run(DbEngine &e, RawDb &raw, bool pg)
         QList<QVariantList> rows;
         t.ReadRows(1, 30, rows);
     }, [&] {
-        raw.rows("SELECT COUNT(*) FROM reklamasjon r JOIN rk_frist f ON f.id = r.id WHERE r.aktiv < 5 AND f.frist < ?",
-                 {todayText});
-        raw.rows("SELECT " + cols + ", f.frist FROM reklamasjon r JOIN rk_frist f ON f.id = r.id "
-                 "WHERE r.aktiv < 5 AND f.frist < ? ORDER BY r.rk_rowid LIMIT 30", {todayText});
+        // From the open complaints (the index on aktiv) to their deadlines: nearly every
+        // deadline has passed, so the other way round reads them all. SQLite keeps to that
+        // order only when told (CROSS JOIN); PostgreSQL finds it itself.
+        const QByteArray join = pg ? "JOIN rk_frist f ON f.id = r.id WHERE" : "CROSS JOIN rk_frist f WHERE f.id = r.id AND";
+        raw.rows("SELECT COUNT(*) FROM reklamasjon r " + join + " r.aktiv < 5 AND f.frist < ?", {todayText});
+        raw.rows("SELECT " + cols + ", f.frist FROM reklamasjon r " + join + " r.aktiv < 5 AND f.frist < ? "
+                 "ORDER BY r.rk_rowid LIMIT 30", {todayText});
     }, [&] { TableFilter(t, QStringLiteral("aktiv<5")); });
     std::printf("%sdeadline filter Over fristen: %lld complaints\n", g_prefix.constData(), shown);
 
@@ -256,10 +276,11 @@ void run(DbEngine &e, RawDb &raw, bool pg)
             die(e.lastError().message);
     }, [&] {
         // The best order on SQLite is from the handler's complaints to their deadlines, which
-        // its planner takes only when told (CROSS JOIN); PostgreSQL finds it itself.
+        // its planner takes only when told (CROSS JOIN); PostgreSQL finds it itself. The
+        // handler in the collation of the index led by saksbehandler, so that it is used.
         rawRows = raw.rows("SELECT r.id, r.varseldato, f.frist, r.kunde, r.aktiv FROM reklamasjon r "
                            + QByteArray(pg ? "JOIN rk_frist f ON f.id = r.id WHERE" : "CROSS JOIN rk_frist f WHERE f.id = r.id AND")
-                           + " f.frist <= ? AND r.aktiv < 5 AND r.saksbehandler = ? ORDER BY f.frist, r.id",
+                           + " f.frist <= ? AND r.aktiv < 5 AND r.saksbehandler COLLATE rk_nb = ? ORDER BY f.frist, r.id",
                            {due.addDays(ComplaintDeadline::ReminderDays).toString(QStringLiteral("yyyy-MM-dd")),
                             handler.toString()});
     });

@@ -98,6 +98,21 @@ bool ComplaintDeadline::Overdue(int status, const QDate &deadline, const QDate &
     return status < ComplaintStatus::Ferdigstilt && deadline.isValid() && deadline < today;
 }
 
+QString ComplaintDeadline::ReminderStatement(const SqlDialect &d)
+{
+    // From the handler's open complaints to their deadlines, not the other way: nearly every
+    // deadline of an old register has passed, while one handler has few open complaints.
+    // CROSS JOIN keeps SQLite to that order; PostgreSQL plans it as any join. The handler is
+    // compared in the collation of the index led by saksbehandler, so that index finds the
+    // handler's open complaints at once; that collation tells texts apart exactly as plain
+    // comparison does (it orders them differently, but equals only what is equal).
+    return QStringLiteral("SELECT r.id, r.varseldato, f.frist, r.kunde, r.aktiv FROM %1 r CROSS JOIN %2 f "
+                          "WHERE f.id = r.id AND r.%3%4 = ? AND r.aktiv < ? AND f.frist <= ? "
+                          "ORDER BY f.frist, r.id")
+        .arg(d.quote(QStringLiteral("reklamasjon")), d.quote(kTable), d.quote(QStringLiteral("saksbehandler")),
+             d.collate(false));
+}
+
 bool ComplaintDeadline::Reminders(DbEngine &db, const QString &caseHandler, const QDate &today,
                                   QList<DeadlineReminder> &out)
 {
@@ -105,14 +120,7 @@ bool ComplaintDeadline::Reminders(DbEngine &db, const QString &caseHandler, cons
     if (!ComplaintSideTablesExist(db))
         return true;
     const SqlDialect &d = db.dialect();
-    // From the handler's open complaints to their deadlines, not the other way: nearly every
-    // deadline of an old register has passed, while one handler has few open complaints.
-    // CROSS JOIN keeps SQLite to that order; PostgreSQL plans it as any join.
-    const QString sql = QStringLiteral("SELECT r.id, r.varseldato, f.frist, r.kunde, r.aktiv FROM %1 r CROSS JOIN %2 f "
-                                       "WHERE f.id = r.id AND r.aktiv < ? AND r.saksbehandler = ? AND f.frist <= ? "
-                                       "ORDER BY f.frist, r.id")
-                            .arg(d.quote(QStringLiteral("reklamasjon")), d.quote(kTable));
-    return db.query(sql, {ComplaintStatus::Ferdigstilt, d.toDb(caseHandler), d.toDb(today.addDays(ReminderDays))},
+    return db.query(ReminderStatement(d), {d.toDb(caseHandler), ComplaintStatus::Ferdigstilt, d.toDb(today.addDays(ReminderDays))},
                     [&](const QVariantList &r) {
                         DeadlineReminder m;
                         m.complaint = r.value(0).toInt();

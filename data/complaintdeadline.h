@@ -7,6 +7,8 @@
 #include <QList>
 #include <QString>
 
+class SqlDialect;
+
 class DbEngine;
 
 // One open complaint the reminder lists.
@@ -43,4 +45,6 @@ public:
     // earliest deadline first.
     static constexpr int ReminderDays = 2;
     static bool Reminders(DbEngine &db, const QString &caseHandler, const QDate &today, QList<DeadlineReminder> &out);
+    // Its statement; parameters: case handler, status limit, last deadline day.
+    static QString ReminderStatement(const SqlDialect &d);
 };

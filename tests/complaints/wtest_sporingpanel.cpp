@@ -20,6 +20,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <QMessageBox>
 #include <QtTest>
 
 #include <memory>
@@ -188,6 +189,13 @@ private slots:
         // name field and refuse the first accept. Accepted from the event loop, not from inside
         // the guard's timer, so that a box it raises is met by the guard too.
         m_onModal = [&](QWidget *w) {
+            // When that name (the dropped file's own, which exists beside it) was accepted,
+            // the dialog asks before replacing it: "No" keeps the dialog for the next turn.
+            if (auto *box = qobject_cast<QMessageBox *>(w); box && qobject_cast<QFileDialog *>(box->parentWidget())) {
+                if (QAbstractButton *no = box->button(QMessageBox::No))
+                    QMetaObject::invokeMethod(no, "click", Qt::QueuedConnection);
+                return true;
+            }
             auto *dialog = qobject_cast<QFileDialog *>(w);
             if (!dialog)
                 return false;

@@ -132,6 +132,7 @@ TEST(Catalogue, IndexesLinksAndFiltersPointAtRealFields)
     // one-off build on an existing register. The similar-case count of the record window
     // looks up customer, supplier and lot by date.
     QStringList counting, similar;
+    bool reminder = false;
     for (qsizetype i = 1; i < rek.indexes.size(); ++i) {
         const IndexDef &x = rek.indexes[i];
         EXPECT_TRUE(x.buildLater) << x.name.toStdString();
@@ -139,6 +140,12 @@ TEST(Catalogue, IndexesLinksAndFiltersPointAtRealFields)
         // The status summary's count of a year: the date range first, the status beside it.
         if (x.name == QLatin1String("varseldato;aktiv")) {
             EXPECT_EQ(x.fields, (QStringList{"varseldato", "aktiv"}));
+            continue;
+        }
+        // The deadline reminder: one case handler's open complaints.
+        if (x.name == QLatin1String("saksbehandler;aktiv")) {
+            EXPECT_EQ(x.fields, (QStringList{"saksbehandler", "aktiv"}));
+            reminder = true;
             continue;
         }
         ASSERT_FALSE(x.fields.isEmpty());
@@ -149,6 +156,7 @@ TEST(Catalogue, IndexesLinksAndFiltersPointAtRealFields)
     }
     EXPECT_EQ(counting, (QStringList{"id", "varseldato", "kunde", "ordrenr", "leverandor", "saksbehandler", ""}));
     EXPECT_EQ(similar, (QStringList{"kunde;varseldato", "leverandor;varseldato", "partinummer;varseldato"}));
+    EXPECT_TRUE(reminder);
 
     EXPECT_EQ(def("KontaktTable").masterFields, QStringList{"Nr"});
     EXPECT_EQ(def("KontaktTable").indexes[0].fields, QStringList{"Nr"});

@@ -149,6 +149,43 @@ TEST_P(Deadlines, TheFilterAndTheReminderOnFixedDates)
     EXPECT_TRUE(reminders.isEmpty());
 }
 
+// The reminder finds the handler through the index led by saksbehandler and still tells the
+// handler's initials apart exactly: other case, a space more, a longer name are others.
+TEST_P(Deadlines, TheReminderReadsTheHandlersIndexAndMatchesExactly)
+{
+    const QDate today(2026, 3, 10);
+    const QDate r(2026, 2, 1);
+    const char *handlers[] = {"KH", "kh", "Kh", "KH ", "KHA", "K", "ØK", "øk"};
+    int id = 0;
+    for (const char *h : handlers) {
+        put(++id, 1, QString::fromUtf8(h), r, QDate(2026, 3, 1));
+        put(++id, 5, QString::fromUtf8(h), r, QDate(2026, 3, 1)); // finished: never reminded
+    }
+    int at = 0;
+    for (const char *h : handlers) {
+        QList<DeadlineReminder> reminders;
+        ASSERT_TRUE(ComplaintDeadline::Reminders(db(), QString::fromUtf8(h), today, reminders))
+            << db().lastError().message.toStdString();
+        ASSERT_EQ(reminders.size(), 1) << h;
+        EXPECT_EQ(reminders[0].complaint, 2 * at + 1) << h;
+        ++at;
+    }
+
+    if (GetParam() != Backend::SQLite)
+        GTEST_SKIP() << "PostgreSQL plans a table this small as a scan";
+    QList<IndexDef> missing;
+    ASSERT_TRUE(db().missingLaterIndexes(t().Def(), missing));
+    ASSERT_TRUE(missing.isEmpty());
+    QStringList plan;
+    ASSERT_TRUE(db().query("EXPLAIN QUERY PLAN " + ComplaintDeadline::ReminderStatement(db().dialect()),
+                           {"KH", 5, "2026-03-12"}, [&](const QVariantList &row) {
+                               plan << row.value(3).toString();
+                               return true;
+                           }))
+        << db().lastError().message.toStdString();
+    EXPECT_TRUE(plan.value(0).contains("(saksbehandler=? AND aktiv<?)")) << plan.join(" | ").toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, Deadlines, testing::ValuesIn(all()), name);
 
 } // namespace

@@ -24,6 +24,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QCryptographicHash>
 #include <QtTest>
 
 #include <functional>
@@ -166,6 +167,49 @@ private slots:
         m_input.reset();
         m_form.reset();
         ResetSettingsStore();
+    }
+
+    // Several files in the one field, each sent as a part of its own: as set by the program
+    // (a name holding "; " stays whole) and as typed by hand, separated by "; ".
+    void sendsEveryFileOfTheFieldAsItsOwnPart()
+    {
+        const QString tok = maildir::token("files");
+        const QString a = m_dir->path() + "/A57.PDF", b = m_dir->path() + "/brev; kopi.txt",
+                      c = m_dir->path() + "/bilde.jpg";
+        const QByteArray bytesA = "%PDF-1.4\n", bytesB = "Hei\r\npå deg\n", bytesC(5000, '\xff');
+        QVERIFY(testenv::writeFile(a, bytesA) && testenv::writeFile(b, bytesB) && testenv::writeFile(c, bytesC));
+        const struct {
+            std::function<void(TSendSMTPForm *)> fill;
+            QList<QPair<QString, QByteArray>> expected;
+        } cases[] = {
+            {[&](TSendSMTPForm *w) {
+                 w->SetAttachments({a, b});
+                 QCOMPARE(w->eFilename->text(), a + "; " + b);
+             },
+             {{"A57.PDF", bytesA}, {"brev; kopi.txt", bytesB}}},
+            {[&](TSendSMTPForm *w) {
+                 w->eFilename->clear();
+                 QTest::keyClicks(w->eFilename, c + "; " + a + " ;");
+             },
+             {{"bilde.jpg", bytesC}, {"A57.PDF", bytesA}}},
+        };
+        int n = 0;
+        for (const auto &k : cases) {
+            const QString subject = QStringLiteral("Filer %1 ").arg(++n) + tok;
+            const Seen seen = send("kunde-" + tok + "@kunde.no", subject, QString(), QString(), k.fill);
+            QVERIFY(seen.boxes.isEmpty());
+            QList<maildir::Received> got;
+            for (const auto &m : maildir::read(tok))
+                if (m.subject == subject)
+                    got << m;
+            QCOMPARE(got.size(), 1);
+            QCOMPARE(got[0].attachments.size(), k.expected.size());
+            for (int i = 0; i < k.expected.size(); ++i) {
+                QCOMPARE(got[0].attachments[i].filename, k.expected[i].first);
+                QCOMPARE(got[0].attachments[i].sha256,
+                         QString::fromLatin1(QCryptographicHash::hash(k.expected[i].second, QCryptographicHash::Sha256).toHex()));
+            }
+        }
     }
 
     void sendsWithAttachmentThenWithoutFromTheSameWindow()

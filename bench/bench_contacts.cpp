@@ -137,31 +137,61 @@ void run(DbEngine &program, DbEngine &raw)
         return n;
     };
 
+    // The same rows and the same count from both sides, checked before anything is timed.
+    auto same = [](const char *what, const QList<Bookmark> &marks, qint64 count, const QList<qint64> &ids, qint64 rawCount) {
+        QList<qint64> got;
+        for (const Bookmark &b : marks)
+            got << b.rowId;
+        if (got != ids || count != rawCount)
+            die(QStringLiteral("%1: the program and raw differ (%2 rows, %3 counted; raw %4 rows, %5 counted)")
+                    .arg(QString::fromLatin1(what)).arg(got.size()).arg(count).arg(ids.size()).arg(rawCount));
+    };
+    auto rawIds = [&raw](const QString &sql, const QVariantList &params) {
+        QList<qint64> ids;
+        if (!raw.query(sql, params, [&](const QVariantList &row) {
+                ids << row.value(0).toLongLong();
+                return true;
+            }))
+            die(raw.lastError().message + " in " + sql);
+        return ids;
+    };
+
     // The register's tables are opened with the data module at start; showing the window
     // reads the current company into its fields and the company's contacts into the grid,
     // which also wants their number for its scroll bar.
-    if (!TableOpen(firma) || !TableOpen(kontakt))
+    if (!TableOpen(firma) || !TableOpen(kontakt) || !firma.First())
         die("open");
-    measure("open register", 15,
-            [&] {
-                // Read afresh, as another desk may have changed the register meanwhile.
-                if (!firma.Refresh() || !firma.First())
-                    die("first");
-                QList<QVariantList> r;
-                kontakt.ReadRows(1, 20, r);
-            },
-            [&] {
-                // In the name index's own collation and order, so that the index gives the row.
-                const QString byName = " ORDER BY " + d.orderTerm(q("Navn") + d.collate(false), false);
-                QVariant nr;
-                raw.query("SELECT * FROM " + q("Lever") + byName + d.limit(1), {}, [&](const QVariantList &row) {
-                    nr = row.value(2 + FindTableDef("FirmaTable")->fieldIndex("Nr"));
-                    return false;
-                });
-                rows("SELECT * FROM " + q("Kontakt") + " WHERE " + q("Nr") + " = ?" + d.limit(20), {nr});
-                QVariant n;
-                raw.queryValue("SELECT COUNT(*) FROM " + q("Kontakt") + " WHERE " + q("Nr") + " = ?", {nr}, n);
-            });
+    const qint64 companyRow = firma.GetBookmark().rowId;
+    QList<Bookmark> contactMarks;
+    auto programRegister = [&] {
+        // Read afresh, as another desk may have changed the register meanwhile; the contacts
+        // follow their company.
+        if (!firma.Refresh())
+            die("refresh");
+        QList<QVariantList> r;
+        kontakt.ReadRows(1, 20, r, &contactMarks);
+        return kontakt.RecordCount();
+    };
+    const QString contactsOf = " FROM " + q("Kontakt") + " WHERE " + q("Nr") + " = ?";
+    QVariant rawNr;
+    QList<qint64> rawContacts;
+    auto rawRegister = [&] {
+        raw.query("SELECT * FROM " + q("Lever") + " WHERE rk_rowid = ?", {companyRow}, [&](const QVariantList &row) {
+            rawNr = row.value(2 + FindTableDef("FirmaTable")->fieldIndex("Nr"));
+            return false;
+        });
+        // In the contacts' index order (the company, then the row), as the grid shows them.
+        rawContacts = rawIds("SELECT *" + contactsOf + " ORDER BY rk_rowid" + d.limit(20), {rawNr});
+        QVariant n;
+        raw.queryValue("SELECT COUNT(*)" + contactsOf, {rawNr}, n);
+        return n.toLongLong();
+    };
+    {
+        const qint64 count = programRegister();
+        const qint64 rawCount = rawRegister();
+        same("open register", contactMarks, count, rawContacts, rawCount);
+    }
+    measure("open register", 15, [&] { programRegister(); }, [&] { rawRegister(); });
 
     const QString none = QStringLiteral("INGEN SLIK TEKST");
     measure("full search, no match", 9,
@@ -199,27 +229,36 @@ void run(DbEngine &program, DbEngine &raw)
     if (!TableOpen(*df.TidTable))
         die("TIMER");
     df.TidTable->SetIndexFieldNames({QStringLiteral("REG_NR"), QStringLiteral("DATO")});
-    // Each round shows another company's hours, as opening the window for it does.
+    // Each round shows another company's hours, as opening the window for it does: two
+    // customers with a hundred unread hours each.
     qint64 programCompany = 12001, rawCompany = 12001;
-    measure("customer hours of one company", 15,
-            [&] {
-                Table &t = *df.TidTable;
-                programCompany = programCompany == 12001 ? 12002 : 12001;
-                if (!TableFilter(t, QStringLiteral("REG_NR=%1 AND AVLEST=FALSE").arg(programCompany)))
-                    die("filter");
-                QList<QVariantList> r;
-                t.ReadRows(1, 20, r);
-                t.RecordCount();
-            },
-            [&] {
-                rawCompany = rawCompany == 12001 ? 12002 : 12001;
-                rows("SELECT * FROM " + q("TIMER") + " WHERE " + q("REG_NR") + " = ? AND " + q("AVLEST") + " = ? ORDER BY "
-                         + q("DATO") + d.limit(20),
-                     {double(rawCompany), d.toDb(QVariant(false))});
-                QVariant n;
-                raw.queryValue("SELECT COUNT(*) FROM " + q("TIMER") + " WHERE " + q("REG_NR") + " = ? AND " + q("AVLEST") + " = ?",
-                               {double(rawCompany), d.toDb(QVariant(false))}, n);
-            });
+    QList<Bookmark> hourMarks;
+    auto programHours = [&] {
+        Table &t = *df.TidTable;
+        programCompany = programCompany == 12001 ? 12011 : 12001;
+        if (!TableFilter(t, QStringLiteral("REG_NR=%1 AND AVLEST=FALSE").arg(programCompany)))
+            die("filter");
+        QList<QVariantList> r;
+        t.ReadRows(1, 20, r, &hourMarks);
+        return t.RecordCount();
+    };
+    QList<qint64> rawHours;
+    auto rawHoursOf = [&] {
+        rawCompany = rawCompany == 12001 ? 12011 : 12001;
+        const QString where = " FROM " + q("TIMER") + " WHERE " + q("REG_NR") + " = ? AND " + q("AVLEST") + " = ?";
+        const QVariantList params{double(rawCompany), d.toDb(QVariant(false))};
+        // Date order with the row as the tie-break, as the company's index holds them.
+        rawHours = rawIds("SELECT *" + where + " ORDER BY " + q("DATO") + ", rk_rowid" + d.limit(20), params);
+        QVariant n;
+        raw.queryValue("SELECT COUNT(*)" + where, params, n);
+        return n.toLongLong();
+    };
+    {
+        const qint64 count = programHours();
+        const qint64 rawCount = rawHoursOf();
+        same("customer hours", hourMarks, count, rawHours, rawCount);
+    }
+    measure("customer hours of one company", 15, [&] { programHours(); }, [&] { rawHoursOf(); });
 }
 
 } // namespace

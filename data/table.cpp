@@ -55,6 +55,8 @@ void Table::SetEngine(DbEngine *engine)
     if (Active())
         Close();
     m_engine = engine;
+    m_selectLists[0].clear();
+    m_selectLists[1].clear();
 }
 
 // ---- errors and events ------------------------------------------------------------------
@@ -314,13 +316,19 @@ void Table::calcFields(Row &row)
 
 QString Table::selectList(bool withLinked) const
 {
+    // The same for every read until the engine or the linked tables change: built once, as
+    // quoting every column anew cost more than a short read itself.
+    QString &cached = m_selectLists[withLinked ? 1 : 0];
+    if (!cached.isEmpty())
+        return cached;
     const SqlDialect &d = m_engine->dialect();
     QStringList cols{SqlDialect::rowIdColumn(), SqlDialect::versionColumn()};
     for (int i : m_stored)
         cols << d.quote(m_def.fields[i].name);
     for (int i : m_linked)
         cols << (withLinked && m_linkedPresent ? LinkedFieldSql(d, m_def, m_def.fields[i]) : QStringLiteral("NULL"));
-    return cols.join(QStringLiteral(", "));
+    cached = cols.join(QStringLiteral(", "));
+    return cached;
 }
 
 QString Table::keySelectList() const
@@ -447,6 +455,12 @@ QVariantList Table::masterValues() const
     return v;
 }
 
+qint64 Table::masterRefreshes() const
+{
+    Table *m = m_masterSource ? m_masterSource->DataSet() : nullptr;
+    return m ? m->m_refreshes : 0;
+}
+
 CursorQuery Table::query() const
 {
     CursorQuery q = m_query;
@@ -474,9 +488,35 @@ QList<QString> Table::afterConditions(const QVariantList &key, bool backward, bo
 {
     QList<QString> conds;
     params.clear();
-    for (const CursorQuery::Condition &c : query().After(key, backward, inclusive, CursorQuery::IndexUse::Any, prefixes)) {
-        conds << c.first;
-        params << c.second;
+    QList<int> held;
+    const QList<CursorQuery::Condition> all = query().After(key, backward, inclusive, CursorQuery::IndexUse::Any, &held);
+    // The leading key columns the master link holds to the key's own values: a range that
+    // leaves one of them (past the master's value) holds no record of this detail, and is
+    // not asked for.
+    int fixed = 0;
+    if (m_masterLinked && masterActive()) {
+        const QList<KeyPart> &parts = m_query.Key();
+        while (fixed < parts.size() && fixed < key.size() && parts[fixed].field >= 0) {
+            const QString name = m_def.fields[parts[fixed].field].name;
+            bool linked = false;
+            for (int i = 0; i < m_masterFields.size() && !linked; ++i) {
+                const QVariant v = m_masterKey.value(i);
+                linked = m_masterFields[i].compare(name, Qt::CaseInsensitive) == 0 && !v.isNull()
+                    && !key[fixed].isNull() && key[fixed] == v;
+            }
+            if (!linked)
+                break;
+            ++fixed;
+        }
+    }
+    for (int c = 0; c < all.size(); ++c) {
+        // The inclusive range comes first and holds the key's own value.
+        if (held[c] < fixed && !(inclusive && c == 0))
+            continue;
+        conds << all[c].first;
+        params << all[c].second;
+        if (prefixes)
+            prefixes->append(held[c]);
     }
     return conds;
 }
@@ -651,17 +691,18 @@ void Table::ensureLoaded()
     loadFromStart();
 }
 
-bool Table::loadFromStart()
+bool Table::loadFromStart(int wanted)
 {
     m_unloaded = false;
+    const int limit = qMax(wanted, kFirstPage);
     std::deque<Row> rows;
-    const bool ok = fetch(std::nullopt, false, false, kFirstPage, rows);
+    const bool ok = fetch(std::nullopt, false, false, limit, rows);
     resetWindow();
     if (!ok)
         return false;
     m_window = std::move(rows);
     m_hasFirst = true;
-    m_hasLast = int(m_window.size()) < kFirstPage;
+    m_hasLast = int(m_window.size()) < limit;
     m_winStart = 0;
     m_cur = m_window.empty() ? -1 : 0;
     m_bof = true;
@@ -825,8 +866,11 @@ void Table::joinWindow(qint64 pos, qint64 end)
 
 void Table::afterLayoutChange()
 {
+    // The first rows are read by whoever wants them first: a grid then reads its screen in
+    // one statement instead of a first row and the rest behind it.
     invalidateCounts();
-    loadFromStart();
+    resetWindow();
+    m_unloaded = true;
     notify(Notify::Layout);
 }
 
@@ -852,6 +896,8 @@ bool Table::Open()
     m_linkedPresent = true;
     for (int i : m_linked)
         m_linkedPresent = m_linkedPresent && m_engine->tableExists(m_def.fields[i].linkedTable);
+    m_selectLists[0].clear();
+    m_selectLists[1].clear();
     if (m_exclusive) {
         if (!m_engine->lockExclusive(m_def.tableName))
             return failFromEngine(QStringLiteral("Tabellen er i bruk av en annen bruker"));
@@ -874,6 +920,7 @@ bool Table::Open()
         return undo();
     m_masterKey = masterValues();
     m_masterLinked = masterActive();
+    m_masterRefreshes = masterRefreshes();
     invalidateCounts();
     resetWindow();
     m_state = TableState::Browse;
@@ -1161,7 +1208,13 @@ bool Table::ReadRows(qint64 first, int count, QList<QVariantList> &rows, QList<B
         bookmarks->clear();
     if (!checkActive())
         return false;
+    if (m_unloaded && first == 1 && count > kFirstPage && count <= kMaxWindow) {
+        if (!loadFromStart(count))
+            return false;
+    }
     ensureLoaded();
+    if (!readOnFromWindow(first - 1, count))
+        return false;
     const qint64 total = RecordCount();
     const qint64 pos = first - 1;
     if (count <= 0 || pos < 0 || pos >= total)
@@ -1191,6 +1244,32 @@ bool Table::ReadRows(qint64 first, int count, QList<QVariantList> &rows, QList<B
     }
     for (const Row &r : got)
         emitRow(r);
+    return true;
+}
+
+bool Table::readOnFromWindow(qint64 pos, int count)
+{
+    // Rows asked for on from the window's end, while the count is not known yet (a screen
+    // right after a move to the first record): read them before counting, since a read that
+    // comes back short gives the count and no statement need count.
+    if (m_count >= 0 || m_hasLast || m_ghost || m_winStart < 0 || m_window.empty() || m_state != TableState::Browse
+        || count <= 0)
+        return true;
+    const qint64 winEnd = m_winStart + qint64(m_window.size());
+    const qint64 need = pos + count - winEnd;
+    if (pos < m_winStart || pos > winEnd || need <= 0 || need > 2 * PageSize
+        || int(m_window.size()) + need > kMaxWindow)
+        return true;
+    std::deque<Row> rows;
+    if (!fetch(keyOf(m_window.back()), false, false, int(need), rows))
+        return false;
+    const bool last = qint64(rows.size()) < need;
+    for (Row &r : rows)
+        m_window.push_back(std::move(r));
+    if (last) {
+        m_hasLast = true;
+        m_count = m_winStart + qint64(m_window.size());
+    }
     return true;
 }
 
@@ -1274,11 +1353,18 @@ bool Table::Refresh()
         if (!fetchByRowId(rid, row, found))
             return false;
         if (found) {
-            positionOn(rid);
+            // The row just read is the window: reading it again by positionOn() would only
+            // repeat the statement.
+            m_unloaded = false;
+            resetWindow();
+            m_window.push_back(std::move(row));
+            m_cur = 0;
+            m_bof = m_eof = false;
         } else if (!positionNear(key)) {
             return false;
         }
     }
+    ++m_refreshes;
     notify(Notify::Layout);
     return true;
 }
@@ -1888,6 +1974,7 @@ void Table::SetMasterSource(DataSource *source)
     if (Active()) {
         m_masterKey = masterValues();
         m_masterLinked = masterActive();
+        m_masterRefreshes = masterRefreshes();
         afterLayoutChange();
     }
 }
@@ -1898,6 +1985,7 @@ void Table::SetMasterFields(const QStringList &fields)
     if (Active()) {
         m_masterKey = masterValues();
         m_masterLinked = masterActive();
+        m_masterRefreshes = masterRefreshes();
         afterLayoutChange();
     }
 }
@@ -1908,12 +1996,15 @@ void Table::masterChanged()
         return;
     const QVariantList key = masterValues();
     const bool linked = masterActive();
-    if (key == m_masterKey && linked == m_masterLinked)
+    // A master read afresh re-reads its details too: another desk may have changed them.
+    const qint64 refreshes = masterRefreshes();
+    if (key == m_masterKey && linked == m_masterLinked && refreshes == m_masterRefreshes)
         return;
     if (!checkBrowseMode())
         return;
     m_masterKey = key;
     m_masterLinked = linked;
+    m_masterRefreshes = refreshes;
     afterLayoutChange();
     if (!IsEmpty())
         runEvent(AfterScroll);

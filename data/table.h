@@ -277,13 +277,14 @@ private:
     QString keySelectList() const;
     QVariantList keyFromDb(const QVariantList &db) const;
     void resetWindow();
-    bool loadFromStart();
+    bool loadFromStart(int rows = 0);   // at least the first row
     bool loadFromEnd();
     bool loadAround(qint64 rid);
     bool extendForward();
     bool extendBackward();
     void trimWindow(bool keepEnd);
     void joinWindow(qint64 pos, qint64 end);
+    bool readOnFromWindow(qint64 pos, int count);
     void invalidateCounts();
     void rememberAnchor(qint64 pos, const Row &row);
     void afterLayoutChange();
@@ -291,6 +292,7 @@ private:
     void masterChanged();
     QVariantList masterValues() const;
     bool masterActive() const;
+    qint64 masterRefreshes() const;
 
     TableDef m_def;
     DbEngine *m_engine = nullptr;
@@ -307,6 +309,7 @@ private:
     QList<int> m_stored;                 // indices of stored (not calculated) fields
     QList<int> m_linked;                 // indices of fields read from a linked table
     bool m_linkedPresent = true;         // the linked tables exist (checked at open)
+    mutable QString m_selectLists[2];    // selectList(false / true), built on first use
 
     // Order and filter.
     QString m_indexName;
@@ -322,6 +325,7 @@ private:
     QStringList m_masterFields;
     QVariantList m_masterKey;
     bool m_masterLinked = false;
+    qint64 m_masterRefreshes = 0;      // the master's m_refreshes when the link was last read
     QMetaObject::Connection m_masterConn[4];
 
     // The window.
@@ -348,5 +352,6 @@ private:
     bool m_pendingNotify = false;
     bool m_unloaded = false;           // opened, first page not read yet
     qint64 m_changes = 0;              // see ChangeCount()
+    qint64 m_refreshes = 0;            // Refresh() calls: a detail re-reads after each
     QList<QPointer<DataSource>> m_sources;
 };

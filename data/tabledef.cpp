@@ -2,8 +2,9 @@
 
 int TableDef::fieldIndex(const QString &name) const
 {
+    // Asked for every painted cell: the length sorts out most names before the comparison.
     for (int i = 0; i < fields.size(); ++i)
-        if (fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
+        if (fields[i].name.size() == name.size() && fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
             return i;
     return -1;
 }

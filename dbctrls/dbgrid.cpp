@@ -26,11 +26,64 @@ bool editing(const Table *t)
 constexpr Qt::KeyboardModifiers kModifierMask =
     Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
 
+// The row header holds only the indicator and has a fixed width. QHeaderView's own size hint
+// measures the first and last hundred rows' headers again each time the indicator moves to
+// another row (a search, a jump); the view only uses the width, which is fixed.
+class IndicatorHeader : public QHeaderView {
+public:
+    explicit IndicatorHeader(QWidget *parent) : QHeaderView(Qt::Vertical, parent) {}
+    QSize sizeHint() const override
+    {
+        if (minimumWidth() != maximumWidth())
+            return QHeaderView::sizeHint();
+        return QSize(minimumWidth(), defaultSectionSize());
+    }
+};
+
+// The column titles: their size hint is measured again only when the titles, the font or
+// the style change. QHeaderView forgets its own at every layout of the view (a search, a
+// jump) and measures every title anew.
+class TitleHeader : public QHeaderView {
+public:
+    explicit TitleHeader(QWidget *parent) : QHeaderView(Qt::Horizontal, parent) {}
+    QSize sizeHint() const override
+    {
+        QStringList titles;
+        QAbstractItemModel *m = model();
+        for (int i = 0; m && i < count(); ++i)
+            titles << (isSectionHidden(i) ? QString() : m->headerData(i, Qt::Horizontal).toString());
+        if (!m_hint.isValid() || titles != m_titles || font() != m_font || isSortIndicatorShown() != m_sortShown) {
+            m_hint = QHeaderView::sizeHint();
+            m_titles = titles;
+            m_font = font();
+            m_sortShown = isSortIndicatorShown();
+        }
+        return m_hint;
+    }
+
+protected:
+    void changeEvent(QEvent *e) override
+    {
+        if (e->type() == QEvent::StyleChange || e->type() == QEvent::FontChange)
+            m_hint = QSize();
+        QHeaderView::changeEvent(e);
+    }
+
+private:
+    mutable QSize m_hint;
+    mutable QStringList m_titles;
+    mutable QFont m_font;
+    mutable bool m_sortShown = false;
+};
+
 } // namespace
 
 DBGrid::DBGrid(QWidget *parent) : QTableView(parent), m_model(new DBGridModel(this))
 {
     setModel(m_model);
+    setVerticalHeader(new IndicatorHeader(this));
+    setHorizontalHeader(new TitleHeader(this));
+    verticalHeader()->setHighlightSections(true);
     m_delegate = new DBGridDelegate(this);
     setItemDelegate(m_delegate);
     setSelectionMode(QAbstractItemView::SingleSelection);

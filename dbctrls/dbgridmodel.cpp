@@ -224,9 +224,26 @@ qint64 DBGridModel::dbPosition(int row) const
     return row - 1;
 }
 
-const DBGridModel::Page *DBGridModel::page(qint64 index) const
+void DBGridModel::pageSpan(qint64 pos, qint64 &start, int &count) const
 {
-    auto it = m_pages.find(index);
+    // Pages start at multiples of PageRows in the first half of the rows and end at
+    // multiples from the last row in the second half, so that the first screen and the last
+    // (where Last and a search without a hit end) are each one page, not parts of two.
+    const qint64 all = m_rows - (m_insertRow >= 0 ? 1 : 0);
+    const qint64 split = all / 2 / PageRows * PageRows;
+    if (pos < split) {
+        start = pos / PageRows * PageRows;
+        count = PageRows;
+        return;
+    }
+    const qint64 end = all - (all - 1 - pos) / PageRows * PageRows;
+    start = qMax(split, end - PageRows);
+    count = int(end - start);
+}
+
+const DBGridModel::Page *DBGridModel::page(qint64 start, int count) const
+{
+    auto it = m_pages.find(start);
     if (it != m_pages.end()) {
         it->used = ++m_clock;
         return &*it;
@@ -244,9 +261,9 @@ const DBGridModel::Page *DBGridModel::page(qint64 index) const
     }
     Page p;
     // A failed read keeps an empty page, so that painting does not retry it on every cell.
-    t->ReadRows(index * PageRows + 1, PageRows, p.rows, &p.marks);
+    t->ReadRows(start + 1, count, p.rows, &p.marks);
     p.used = ++m_clock;
-    return &*m_pages.insert(index, p);
+    return &*m_pages.insert(start, p);
 }
 
 bool DBGridModel::rowData(int row, QVariantList &values, Bookmark *mark) const
@@ -254,8 +271,11 @@ bool DBGridModel::rowData(int row, QVariantList &values, Bookmark *mark) const
     const qint64 pos = dbPosition(row);
     if (pos < 0)
         return false;
-    const Page *p = page(pos / PageRows);
-    const int at = int(pos % PageRows);
+    qint64 start = 0;
+    int count = 0;
+    pageSpan(pos, start, count);
+    const Page *p = page(start, count);
+    const int at = int(pos - start);
     if (!p || at >= p->rows.size())
         return false;
     values = p->rows[at];

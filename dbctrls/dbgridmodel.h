@@ -102,7 +102,9 @@ private:
     void syncCurrent(bool rowDataChanged);
     // The database position (0-based) of a row, or -1 for the row being inserted.
     qint64 dbPosition(int row) const;
-    const Page *page(qint64 index) const;
+    // The page that holds the database position pos: its first position and its rows.
+    void pageSpan(qint64 pos, qint64 &start, int &count) const;
+    const Page *page(qint64 start, int count) const;
     bool rowData(int row, QVariantList &values, Bookmark *mark = nullptr) const;
     DBGridCellStyle styleOf(int row, int column) const;
 
@@ -116,6 +118,6 @@ private:
     bool m_valueRefused = false;
     int m_insertRow = -1;
     bool m_appendNext = false;
-    mutable QHash<qint64, Page> m_pages;
+    mutable QHash<qint64, Page> m_pages;   // by the page's first position
     mutable quint64 m_clock = 0;
 };

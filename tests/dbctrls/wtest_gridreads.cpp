@@ -3,6 +3,7 @@
 #include "boundfixture.h"
 #include "dbgrid.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -117,6 +118,61 @@ private slots:
         QVERIFY(db.complaint->SetFiltered(true));
         QCOMPARE(resets.count(), 1);
         QCOMPARE(g.grid.model()->rowCount(), 100);
+    }
+
+    void theLastScreenIsOneReadAndEveryRowIsInItsPlace_data()
+    {
+        // Row counts on and beside the page size, and one whose halves split inside a page.
+        QTest::addColumn<int>("rows");
+        for (int n : {31, 64, 65, 200, 417, 1000})
+            QTest::newRow(qPrintable(QString::number(n))) << n;
+    }
+    void theLastScreenIsOneReadAndEveryRowIsInItsPlace()
+    {
+        QFETCH(int, rows);
+        BoundDb db(rows);
+        QVERIFY(db.ok);
+        Grid g(db);
+        g.grid.viewport()->repaint();
+        const qint64 before = db.engine.rowsRead();
+        db.complaint->Last();
+        g.grid.viewport()->repaint();
+        const qint64 read = db.engine.rowsRead() - before;
+        const int shown = g.visibleRows();
+        QCOMPARE(g.grid.currentIndex().row(), rows - 1);
+        // The cursor's record and the screen above it, not the parts of two pages.
+        QVERIFY2(read <= qMax(shown, DBGridModel::PageRows) + 2,
+                 qPrintable(QStringLiteral("%1 rows read for %2 shown").arg(read).arg(shown)));
+        // Every row, read in pages from both ends, in the cursor's order.
+        for (int r = rows - 1; r >= 0; --r)
+            QCOMPARE(g.grid.model()->index(r, 0).data().toString(), QString::number(r + 1));
+        for (int r = 0; r < rows; ++r)
+            QCOMPARE(g.grid.GridModel()->RowValue(r, QStringLiteral("kunde")).toString(), db.stored(r + 1, QStringLiteral("kunde")).toString());
+    }
+
+    void theTitleRowFollowsItsTitlesAndFontWhileTheRowsMove()
+    {
+        BoundDb db(300);
+        QVERIFY(db.ok);
+        Grid g(db);
+        QHeaderView *h = g.grid.horizontalHeader();
+        const int one = h->height();
+        QVERIFY(one > 0);
+        // The view lays itself out at every move; the titles keep their height meanwhile.
+        db.complaint->Last();
+        QVERIFY(db.complaint->SetRecNo(150));
+        QApplication::processEvents();
+        QCOMPARE(h->height(), one);
+        // Other titles, then a larger font.
+        g.grid.SetColumns({{QStringLiteral("kunde"), QStringLiteral("Kunden"), 150, {}}});
+        QApplication::processEvents();
+        QCOMPARE(h->height(), one);
+        QCOMPARE(g.grid.model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Kunden"));
+        QFont big = g.grid.font();
+        big.setPointSizeF(big.pointSizeF() * 2);
+        g.grid.setFont(big);
+        QApplication::processEvents();
+        QVERIFY2(h->height() > one, qPrintable(QStringLiteral("%1, was %2").arg(h->height()).arg(one)));
     }
 
     void scrollingThroughTheTableReadsEachRowAboutOnce()

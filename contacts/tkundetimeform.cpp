@@ -4,7 +4,7 @@
 #include "dbgrid.h"
 #include "dbnavigator.h"
 #include "dialogs.h"
-#include "hoursspecification.h"
+#include "hourstatement.h"
 #include "printjob.h"
 #include "settings.h"
 #include "sqldialect.h"
@@ -249,7 +249,7 @@ void TKundeTimeForm::PrintKnappClick()
     if (!m_data || !PrintJob::instance().SelectPrinter())
         return;
     const bool overtime = AskJaNei(QStringLiteral("Ta med overtid på utskrift?"), false);
-    PrintHoursSpecification(*m_data, windowTitle(), overtime);
+    PrintHourStatement(*m_data, windowTitle(), overtime);
 }
 
 void TKundeTimeForm::Avslutt1Click()

@@ -1,6 +1,6 @@
 #pragma once
 // The customer hours "Timer til <navn>": the time entries of the company the register shows,
-// filtered by read and unread, marked as read, summed and printed as an hours specification.
+// filtered by read and unread, marked as read, summed and printed as an hour statement.
 // Opened modally from the company register, created when opened and released when closed.
 #include "tdatafiler.h"
 

@@ -1,9 +1,9 @@
-// The hours specification of one company: its lines character for character, and the
+// The hour statement of one company: its lines character for character, and the
 // printout of a filtered time table read back from its PDF, with and without overtime.
 #include "../print/pdftools.h"
 #include "dbengine.h"
 #include "failurerecorder.h"
-#include "hoursspecification.h"
+#include "hourstatement.h"
 #include "printjob.h"
 #include "settings.h"
 #include "tablebackends.h"
@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-TEST(HoursSpecification, LinesCharacterForCharacter)
+TEST(HourStatement, LinesCharacterForCharacter)
 {
     EXPECT_EQ(HoursHeading(true), "Dato             ord.     50%    100%     sum  tekst");
     EXPECT_EQ(HoursHeading(true).size(), 52);
@@ -78,7 +78,7 @@ protected:
     {
         const QString pdf = dir->path() + (overtime ? "/med.pdf" : "/uten.pdf");
         EXPECT_TRUE(PrintJob::instance().SelectPdf(pdf));
-        PrintHoursSpecification(*df, "Timer til Alfa Bygg AS", overtime);
+        PrintHourStatement(*df, "Timer til Alfa Bygg AS", overtime);
         words = pdftools::words(pdf);
         return pdftools::text(pdf);
     }

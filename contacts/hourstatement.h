@@ -1,5 +1,5 @@
 #pragma once
-// The hours specification of one company: the lines as they are printed, and the printout
+// The hour statement of one company: the lines as they are printed, and the printout
 // of the time table's current filter through the line print job.
 #include <QDate>
 #include <QString>
@@ -13,7 +13,7 @@ QString FixedNumber(double value, int width, int decimals);
 // The column heading, with or without the overtime columns.
 QString HoursHeading(bool overtime);
 
-// The date as the specification prints it: eight characters, "dd.mm.yy".
+// The date as the statement prints it: eight characters, "dd.mm.yy".
 QString HoursDateText(const QDate &date);
 
 // One record's line. dateText is eight blanks when the date is the previous line's.
@@ -26,4 +26,4 @@ QString HoursTotalLine(double ordinary, double at50, double at100, double sum, b
 // Prints every record of the time table's current filter, from the first, on the job the
 // caller has chosen the printer for (PrintJob::SelectPrinter or SelectPdf). caption heads the
 // list ("Timer til <navn>").
-void PrintHoursSpecification(TDataFiler &data, const QString &caption, bool overtime);
+void PrintHourStatement(TDataFiler &data, const QString &caption, bool overtime);

@@ -1,4 +1,4 @@
-#include "hoursspecification.h"
+#include "hourstatement.h"
 
 #include "frozencontrols.h"
 #include "printjob.h"
@@ -71,7 +71,7 @@ void columnHeading(PrintJob &job, const QString &caption, bool overtime)
 
 } // namespace
 
-void PrintHoursSpecification(TDataFiler &data, const QString &caption, bool overtime)
+void PrintHourStatement(TDataFiler &data, const QString &caption, bool overtime)
 {
     WaitCursor wait;
     Table &t = *data.TidTable;

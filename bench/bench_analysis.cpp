@@ -40,21 +40,7 @@ QByteArray g_prefix;
 void measure(const char *name, int rounds, const std::function<void()> &program, const std::function<void()> &raw,
              const std::function<void()> &between = {})
 {
-    std::vector<double> p, r;
-    for (int i = 0; i < rounds; ++i) {
-        if (between)
-            between();
-        r.push_back(timeMs(raw));
-        if (between)
-            between();
-        p.push_back(timeMs(program));
-    }
-    std::sort(p.begin(), p.end());
-    std::sort(r.begin(), r.end());
-    const double bp = p[p.size() / 2], br = r[r.size() / 2];
-    std::printf("%sanalysis %s: program %.3f ms, raw %.3f ms, ratio %.2f\n", g_prefix.constData(), name, bp, br,
-                br > 0 ? bp / br : 0.0);
-    std::fflush(stdout);
+    bench::printLine(g_prefix + "analysis " + name, bench::timeInTurns(rounds, program, raw, between));
 }
 
 void check(bool ok, DbEngine &e, const QString &what)

@@ -50,24 +50,9 @@ QByteArray g_prefix; // "" on SQLite, "pg " on PostgreSQL
 void measure(const char *name, int rounds, const std::function<void()> &program, const std::function<void()> &raw,
              const std::function<void()> &between = {})
 {
-    static const QRegularExpression only(qEnvironmentVariable("RK_BENCH_LINES"));
-    if (!only.pattern().isEmpty() && !only.match(QString::fromUtf8(g_prefix + name)).hasMatch())
+    if (!bench::lineSelected(g_prefix + name))
         return;
-    std::vector<double> p, r;
-    for (int i = 0; i < rounds; ++i) {
-        if (between)
-            between();
-        r.push_back(timeMs(raw));
-        if (between)
-            between();
-        p.push_back(timeMs(program));
-    }
-    std::sort(p.begin(), p.end());
-    std::sort(r.begin(), r.end());
-    const double bp = p[p.size() / 2], br = r[r.size() / 2];
-    std::printf("%s%s: program %.3f ms, raw %.3f ms, ratio %.2f\n", g_prefix.constData(), name, bp, br,
-                br > 0 ? bp / br : 0.0);
-    std::fflush(stdout);
+    bench::printLine(g_prefix + name, bench::timeInTurns(rounds, program, raw, between));
 }
 
 // The reference: the engine's client library alone. rows() steps through every row and every

@@ -64,11 +64,10 @@ using bench::timeMs;
 QString g_path;
 QByteArray g_prefix;   // "" on SQLite, "pg " on PostgreSQL
 
-// Whether RK_BENCH_LINES (a regular expression) selects the line NAME; all lines without it.
+// Whether RK_BENCH_LINES selects the line NAME of the engine being measured.
 bool selected(const QByteArray &name)
 {
-    static const QRegularExpression only(qEnvironmentVariable("RK_BENCH_LINES"));
-    return only.pattern().isEmpty() || only.match(QString::fromUtf8(g_prefix + name)).hasMatch();
+    return bench::lineSelected(g_prefix + name);
 }
 
 // RK_BENCH_TRACE=1 writes every statement the program runs on SQLite, with its time, to
@@ -109,12 +108,7 @@ void measure(const char *name, int rounds, const std::function<void()> &program,
         p.push_back(timeMs(program));
         g_tracing = false;
     }
-    std::sort(p.begin(), p.end());
-    std::sort(r.begin(), r.end());
-    const double bp = p[p.size() / 2], br = r[r.size() / 2];
-    std::printf("%s%s: program %.3f ms, raw %.3f ms, ratio %.2f\n", g_prefix.constData(), name, bp, br,
-                br > 0 ? bp / br : 0.0);
-    std::fflush(stdout);
+    bench::printLine(g_prefix + name, {bench::median(p), bench::median(r)});
 }
 
 // A reference connection.
